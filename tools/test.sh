@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the suite, the same
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./tools/install-deps.sh
+
+jobs=$(nproc)
+
+echo "== Build and test =="
+cmake --preset default
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+echo "== Build and test under AddressSanitizer and UndefinedBehaviorSanitizer =="
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+echo "== Fuzz =="
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs" --target fuzzers
+ctest --preset fuzz
