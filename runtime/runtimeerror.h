@@ -22,6 +22,30 @@ private:
     RuntimeError m_error;
 };
 
+// The error numbers of this program.
+enum class ErrorNumber {
+    EmptyNumberText = 1,     // text to number of an empty text
+    NotANumber = 2,          // text to number of a text that is no number
+    Overflow = 3,            // arithmetic check: infinite or undefined result
+    CountFileEmpty = 11,     // field input reached the end of the file
+    CountFileFieldTooLong = 12,
+    CountFileNotReadable = 13,
+    CountFileNotRegular = 14, // a folder or another kind of entry in its place
+    CountFileReadOnly = 15,
+    CountFileNotWritable = 16, // cannot be opened for output
+    CountFileWriteFailed = 17, // writing, syncing or replacing failed
+    CountFileFolderSyncFailed = 18, // in place, but not known to be on disk
+    OutOfMemory = 21,
+};
+
+// The error with its Turkish description; detail fills in what the
+// description names (the text, the path, the system's reason).
+RuntimeError makeError(ErrorNumber number, const QString& detail = QString(),
+                       const QString& reason = QString());
+
+// A Turkish phrase for a system error number (errno), for descriptions.
+QString systemReason(int errnoValue);
+
 // Title and text of the default error report message box.
 QString errorReportTitle();
 QString errorReportText(const RuntimeError& error);

@@ -1,0 +1,114 @@
+#include "runtimeerror.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace runtime {
+
+namespace {
+
+// One pass, so that a "%1" inside a path or a reason stays as it is.
+QString withReason(const QString& text, const QString& reason, const QString& detail)
+{
+    return text.arg(reason.isEmpty() ? QStringLiteral("bilinmeyen neden") : reason, detail);
+}
+
+} // namespace
+
+RuntimeError makeError(ErrorNumber number, const QString& detail, const QString& reason)
+{
+    QString description;
+    switch (number) {
+    case ErrorNumber::EmptyNumberText:
+        description = QStringLiteral("Sayı kutusu boş; sayılacak bir sayı yok. "
+                                     "\"Sil\" ile sayıyı sıfırlayabilirsiniz.");
+        break;
+    case ErrorNumber::NotANumber:
+        description = QStringLiteral("Sayı kutusundaki \"%1\" bir sayı değil. "
+                                     "\"Sil\" ile sayıyı sıfırlayabilirsiniz.")
+                          .arg(detail);
+        break;
+    case ErrorNumber::Overflow:
+        description = QStringLiteral("Sayı çok büyük: toplama geçerli bir sonuç vermedi.");
+        break;
+    case ErrorNumber::CountFileEmpty:
+        description = QStringLiteral("Sayaç dosyasında sayı yok, dosya boş: %1").arg(detail);
+        break;
+    case ErrorNumber::CountFileFieldTooLong:
+        description = QStringLiteral("Sayaç dosyasının ilk satırı bir sayı olamayacak kadar uzun: %1")
+                          .arg(detail);
+        break;
+    case ErrorNumber::CountFileNotReadable:
+        description = withReason(QStringLiteral("Sayaç dosyası okunamadı (%1): %2"), reason, detail);
+        break;
+    case ErrorNumber::CountFileNotRegular:
+        description = QStringLiteral("Sayaç dosyasının yerinde bir klasör ya da dosya olmayan "
+                                     "başka bir öğe var: %1")
+                          .arg(detail);
+        break;
+    case ErrorNumber::CountFileReadOnly:
+        description = QStringLiteral("Sayaç dosyası salt okunur, sayı kaydedilemedi: %1").arg(detail);
+        break;
+    case ErrorNumber::CountFileNotWritable:
+        description = withReason(QStringLiteral("Sayaç dosyası yazmak için açılamadı (%1): %2"),
+                                 reason, detail);
+        break;
+    case ErrorNumber::CountFileWriteFailed:
+        description = withReason(QStringLiteral("Sayı, sayaç dosyasına kaydedilemedi (%1). "
+                                                "Dosya bir önceki sayıyı koruyor: %2"),
+                                 reason, detail);
+        break;
+    case ErrorNumber::CountFileFolderSyncFailed:
+        description = withReason(QStringLiteral("Sayı kaydedildi, ama diske yazıldığı doğrulanamadı "
+                                                "(%1). Bir elektrik kesintisinde kaybolabilir: %2"),
+                                 reason, detail);
+        break;
+    case ErrorNumber::OutOfMemory:
+        description = QStringLiteral("Bellek yetersiz.");
+        break;
+    }
+    return RuntimeError{static_cast<int>(number), description};
+}
+
+QString systemReason(int errnoValue)
+{
+    switch (errnoValue) {
+    case ENOSPC:
+        return QStringLiteral("diskte yer kalmadı");
+    case EDQUOT:
+        return QStringLiteral("disk kotası doldu");
+    case EIO:
+        return QStringLiteral("giriş/çıkış hatası");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("erişim izni yok");
+    case EROFS:
+        return QStringLiteral("dosya sistemi salt okunur");
+    case EFBIG:
+        return QStringLiteral("dosya boyutu sınırı aşıldı");
+    case ENOENT:
+        return QStringLiteral("klasör bulunamadı");
+    case ENOTDIR:
+        return QStringLiteral("yoldaki bir öğe klasör değil");
+    case EISDIR:
+        return QStringLiteral("bu bir klasör");
+    case 0:
+        return QStringLiteral("bilinmeyen hata");
+    default:
+        return QStringLiteral("sistem hatası %1: %2")
+            .arg(errnoValue)
+            .arg(QString::fromLocal8Bit(std::strerror(errnoValue)));
+    }
+}
+
+QString errorReportTitle()
+{
+    return QStringLiteral("Hata");
+}
+
+QString errorReportText(const RuntimeError& error)
+{
+    return QStringLiteral("Çalışma hatası %1:\n\n%2").arg(QString::number(error.number), error.description);
+}
+
+} // namespace runtime
