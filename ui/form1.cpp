@@ -1,0 +1,201 @@
+#include "form1.h"
+
+#include "enterkeyfilter.h"
+#include "form2.h"
+#include "picturebox.h"
+#include "runtimeerror.h"
+#include "twips.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace ui {
+
+namespace {
+
+const QColor lightBlue(192, 192, 255);
+// System colour 9, the text of an active title bar: white.
+const QColor titleTextWhite(255, 255, 255);
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption,
+                    const QRect& geometry, const QString& description)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setAccessibleName(caption);
+    b->setAccessibleDescription(description);
+    return b;
+}
+
+// The layout was made for "MS Sans Serif". Where it is missing, a font of
+// the same widths keeps the help texts inside their boxes; the wider generic
+// sans-serif fallback would cut off their last lines.
+void addFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("Nimbus Sans")});
+}
+
+} // namespace
+
+Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> messageBoxes,
+             const QLocale& locale)
+    : m_messageBoxes(std::move(messageBoxes)), m_operations(*this, countFilePath, locale)
+{
+    addFontSubstitutes();
+    setObjectName(QStringLiteral("Form1"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("4.444 Dorvenya Duası"));
+    setWindowIcon(QIcon(QStringLiteral(":/icon.ico")));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, lightBlue);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_text1 = new QLineEdit(this);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setGeometry(twipsRect(6600, 1080, 1455, 615));
+    m_text1->setReadOnly(true);
+    m_text1->setAlignment(Qt::AlignCenter);
+    {
+        QFont font(QStringLiteral("MS Sans Serif"));
+        font.setStyleHint(QFont::SansSerif);
+        font.setPointSizeF(24);
+        font.setWeight(QFont::Bold);
+        m_text1->setFont(font);
+        QPalette textPal = m_text1->palette();
+        textPal.setColor(QPalette::Text, QColor(255, 0, 0));
+        m_text1->setPalette(textPal);
+    }
+    m_text1->setAccessibleName(QStringLiteral("Sayı"));
+    m_text1->setAccessibleDescription(QStringLiteral("Okunan dua sayısı"));
+
+    m_command2 = button(this, QStringLiteral("Command2"), QStringLiteral("Say"),
+                        twipsRect(6600, 2160, 1455, 375), QStringLiteral("Bir okuma sayar"));
+    m_command2->setDefault(true);
+    m_command1 = button(this, QStringLiteral("Command1"), QStringLiteral("Sil"),
+                        twipsRect(6600, 2760, 1455, 375), QStringLiteral("Sayıyı sıfırlar"));
+    m_command3 = button(this, QStringLiteral("Command3"), QStringLiteral("Kapat"),
+                        twipsRect(6600, 3960, 1455, 375), QStringLiteral("Programı kapatır"));
+
+    m_picture1 = new PictureBox(QStringLiteral("Picture1"), QStringLiteral(":/arabic.jpg"),
+                                QGuiApplication::palette().color(QPalette::Button), this);
+    {
+        // Picture1 sizes itself to its picture plus the frame.
+        QRect geometry = twipsRect(240, 1320, 6120, 3660);
+        if (!m_picture1->picture().isNull())
+            geometry.setSize(m_picture1->sizeForPicture());
+        m_picture1->setGeometry(geometry);
+    }
+    m_picture1->setAccessibleName(QStringLiteral("Duanın Arapçası"));
+    m_picture2 = new PictureBox(QStringLiteral("Picture2"), QStringLiteral(":/transliteration.jpg"),
+                                titleTextWhite, this);
+    m_picture2->setGeometry(twipsRect(240, 5160, 6135, 2655));
+    m_picture2->setAccessibleName(QStringLiteral("Duanın Latin harfleriyle okunuşu"));
+    m_picture3 = new PictureBox(QStringLiteral("Picture3"), QStringLiteral(":/basmala.jpg"),
+                                titleTextWhite, this);
+    m_picture3->setGeometry(twipsRect(240, 120, 6135, 1095));
+    m_picture3->setAccessibleName(QStringLiteral("Besmele"));
+
+    m_command4 = button(this, QStringLiteral("Command4"), QStringLiteral("Yardım"),
+                        twipsRect(6600, 3360, 1455, 375),
+                        QStringLiteral("Yardım penceresini açar"));
+
+    m_text2 = new QLineEdit(QStringLiteral("Text2"), this);
+    m_text2->setObjectName(QStringLiteral("Text2"));
+    m_text2->setGeometry(twipsRect(6480, 8040, 1575, 255));
+    m_text2->setFrame(false);
+    {
+        QFont font(QStringLiteral("Lucida Handwriting"));
+        font.setStyleHint(QFont::Cursive);
+        font.setPointSizeF(8.25);
+        font.setWeight(QFont::Normal);
+        m_text2->setFont(font);
+        QPalette textPal = m_text2->palette();
+        textPal.setColor(QPalette::Base, lightBlue);
+        m_text2->setPalette(textPal);
+    }
+    m_text2->setAccessibleName(QStringLiteral("Yazar"));
+
+    setTabOrder(m_text1, m_command2);
+    setTabOrder(m_command2, m_command1);
+    setTabOrder(m_command1, m_command3);
+    setTabOrder(m_command3, m_picture1);
+    setTabOrder(m_picture1, m_picture2);
+    setTabOrder(m_picture2, m_picture3);
+    setTabOrder(m_picture3, m_command4);
+    setTabOrder(m_command4, m_text2);
+
+    connect(m_command2, &QPushButton::clicked, this, [this] { m_operations.countOperation(); });
+    connect(m_command1, &QPushButton::clicked, this, [this] { m_operations.reset(); });
+    connect(m_command3, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_command4, &QPushButton::clicked, this, &Form1::showHelp);
+
+    (new EnterKeyFilter(this, m_command2))->watchAll();
+
+    resize(twipsSize(8160, 8355));
+    if (const QScreen* screen = this->screen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
+    m_text1->setFocus();
+
+    // The load: author's name and the saved count, before the window shows.
+    m_operations.startupLoad();
+}
+
+Form1::~Form1() = default;
+
+Form2* Form1::helpWindow() const
+{
+    return m_help;
+}
+
+void Form1::showHelp()
+{
+    // One help window at most: made at first use, raised when it already exists.
+    if (!m_help)
+        m_help = new Form2;
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+QString Form1::countText() const
+{
+    return m_text1->text();
+}
+
+void Form1::setCountText(const QString& text)
+{
+    m_text1->setText(text);
+}
+
+void Form1::setAuthorName(const QString& name)
+{
+    m_text2->setText(name);
+}
+
+void Form1::showCompletionMessage(const QString& title, const QString& prompt)
+{
+    m_messageBoxes->showMessage(this, title, prompt);
+}
+
+bool Form1::askResetQuestion(const QString& title, const QString& prompt)
+{
+    return m_messageBoxes->askYesNo(this, title, prompt);
+}
+
+void Form1::showErrorReport(const runtime::RuntimeError& error)
+{
+    m_messageBoxes->showMessage(this, runtime::errorReportTitle(), runtime::errorReportText(error));
+}
+
+} // namespace ui

@@ -1,0 +1,73 @@
+#include "messageboxes.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+// A held Enter that opened a box must not answer it as well: the reset
+// question would be answered "Evet" by the key's auto-repeat alone.
+class DropHeldEnter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                key->isAutoRepeat())
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void prepare(QMessageBox& box, const QString& title, const QString& text)
+{
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+}
+
+void dropHeldEnter(QMessageBox& box)
+{
+    auto* filter = new DropHeldEnter(&box);
+    box.installEventFilter(filter);
+    const auto children = box.findChildren<QWidget*>();
+    for (QWidget* child : children)
+        child->installEventFilter(filter);
+}
+
+} // namespace
+
+void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(parent);
+    prepare(box, title, text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+    box.setDefaultButton(QMessageBox::Ok);
+    dropHeldEnter(box);
+    box.exec();
+}
+
+bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(parent);
+    prepare(box, title, text);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Evet"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Hayır"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    dropHeldEnter(box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// The modal message boxes of the main window. The program uses
+// QtMessageBoxes; tests pass an answering fake instead.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+
+    // An OK button ("Tamam") only, no icon. Returns when the user answers.
+    virtual void showMessage(QWidget* parent, const QString& title, const QString& text) = 0;
+    // "Evet" and "Hayır", "Evet" the default, no icon. True on "Evet".
+    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+class QtMessageBoxes : public MessageBoxes {
+public:
+    void showMessage(QWidget* parent, const QString& title, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
+};
+
+} // namespace ui
