@@ -102,7 +102,7 @@ void TestDesktopInstall::install_putsExactlyTheDesktopFiles()
         iconPath(16), iconPath(32), iconPath(48),
     };
     expected.sort();
-    QCOMPARE(files, expected);
+    QCOMPARE(files.join(u'\n'), expected.join(u'\n'));
     QVERIFY(QFileInfo(installed(QStringLiteral("usr/bin/dorvenya"))).isExecutable());
 }
 

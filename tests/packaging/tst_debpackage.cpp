@@ -1,0 +1,228 @@
+// The Debian package made by CPack: its control fields and files, then a real
+// install with dpkg, the installed program started under its own Xvfb far
+// enough to show its window, and the package removed again.
+
+#include "run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString packageName = QStringLiteral("dorvenya");
+const QString windowName = QStringLiteral("4.444 Dorvenya Duası");
+
+bool packageInstalled()
+{
+    const RunResult r = run(QStringLiteral("dpkg-query"),
+                            {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), packageName});
+    return r.ok() && r.out.contains(QStringLiteral("install ok installed"));
+}
+
+// Removes the package when the test leaves, on every path, so the machine
+// is left as it was found.
+class InstalledPackage {
+public:
+    ~InstalledPackage()
+    {
+        if (m_installed)
+            run(QStringLiteral("dpkg"), {QStringLiteral("-r"), packageName});
+    }
+    RunResult install(const QString& deb)
+    {
+        m_installed = true;
+        return run(QStringLiteral("dpkg"), {QStringLiteral("-i"), deb});
+    }
+    RunResult remove()
+    {
+        m_installed = false;
+        return run(QStringLiteral("dpkg"), {QStringLiteral("-r"), packageName});
+    }
+
+private:
+    bool m_installed = false;
+};
+
+// An X server of its own: -displayfd lets it pick a free display number, so
+// it never collides with another test's server.
+class Xvfb {
+public:
+    ~Xvfb()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString start()
+    {
+        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-screen"), QStringLiteral("0"),
+                                                 QStringLiteral("1280x1024x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_process.waitForStarted())
+            return {};
+        QByteArray out;
+        while (!out.contains('\n') && m_process.waitForReadyRead(20000))
+            out += m_process.readAllStandardOutput();
+        const QByteArray number = out.trimmed();
+        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestDebPackage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void controlFields_data();
+    void controlFields();
+    void contents_areTheInstalledFiles();
+    void installedProgram_showsItsWindow();
+
+private:
+    QTemporaryDir m_out;
+    QString m_deb;
+};
+
+void TestDebPackage::initTestCase()
+{
+    QVERIFY(m_out.isValid());
+    const RunResult r = run(QStringLiteral(DORVENYA_CPACK_COMMAND),
+                            {QStringLiteral("--config"), QStringLiteral(DORVENYA_BINARY_DIR "/CPackConfig.cmake"),
+                             QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), m_out.path()});
+    QVERIFY2(r.ok(), r.report());
+    const QStringList debs = QDir(m_out.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    m_deb = m_out.filePath(debs.first());
+}
+
+void TestDebPackage::controlFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pattern");
+
+    QTest::newRow("Package") << "Package" << "^dorvenya$";
+    QTest::newRow("Version") << "Version" << "^" DORVENYA_VERSION "$";
+    QTest::newRow("Section") << "Section" << "^utils$";
+    QTest::newRow("Maintainer") << "Maintainer" << "^.+ <[^@ ]+@orvelan\\.example>$";
+    QTest::newRow("Homepage") << "Homepage" << "^https://orvelan\\.example$";
+    // dpkg-shlibdeps: the Qt libraries the program links, with versions.
+    QTest::newRow("Depends Qt Core") << "Depends" << "(^|, )libqt6core6 \\(>= 6";
+    QTest::newRow("Depends Qt Gui") << "Depends" << "(^|, )libqt6gui6 \\(>= 6";
+    QTest::newRow("Depends Qt Widgets") << "Depends" << "(^|, )libqt6widgets6 \\(>= 6";
+    QTest::newRow("Description") << "Description" << "\\S";
+}
+
+void TestDebPackage::controlFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, pattern);
+    const RunResult r = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, field});
+    QVERIFY2(r.ok(), r.report());
+    const QString value = r.out.trimmed();
+    QVERIFY2(QRegularExpression(pattern).match(value).hasMatch(), qPrintable(field + QStringLiteral(": ") + value));
+}
+
+void TestDebPackage::contents_areTheInstalledFiles()
+{
+    const RunResult r = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), m_deb});
+    QVERIFY2(r.ok(), r.report());
+    QStringList files;
+    for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u'-')) // regular files; directories start with d
+            files.append(line.section(QStringLiteral(" ./"), 1));
+    }
+    files.sort();
+    QStringList expected = {
+        QStringLiteral("usr/bin/dorvenya"),
+        QStringLiteral("usr/share/applications/example.orvelan.Dorvenya.desktop"),
+        QStringLiteral("usr/share/icons/hicolor/16x16/apps/example.orvelan.Dorvenya.png"),
+        QStringLiteral("usr/share/icons/hicolor/32x32/apps/example.orvelan.Dorvenya.png"),
+        QStringLiteral("usr/share/icons/hicolor/48x48/apps/example.orvelan.Dorvenya.png"),
+        QStringLiteral("usr/share/metainfo/example.orvelan.Dorvenya.metainfo.xml"),
+    };
+    expected.sort();
+    QCOMPARE(files.join(u'\n'), expected.join(u'\n'));
+    // The executable bit survives packaging.
+    QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral("^-rwxr-xr-x \\S+ +\\d+ [^\n]* ./usr/bin/dorvenya$"),
+                                               QRegularExpression::MultilineOption)),
+             r.report());
+}
+
+void TestDebPackage::installedProgram_showsItsWindow()
+{
+    if (geteuid() != 0)
+        QSKIP("not root: installing a package with dpkg needs root (CI runs as root)");
+    if (packageInstalled())
+        QSKIP("a dorvenya package is already installed on this machine; leaving it alone");
+    for (const char* tool : {"Xvfb", "xdotool"})
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
+                 qPrintable(QStringLiteral("%1 is missing: run tools/install-deps.sh").arg(QLatin1String(tool))));
+
+    InstalledPackage package;
+    const RunResult installed = package.install(m_deb);
+    QVERIFY2(installed.ok(), installed.report());
+    QVERIFY(packageInstalled());
+    QVERIFY(QFileInfo(QStringLiteral("/usr/bin/dorvenya")).isExecutable());
+
+    Xvfb xvfb;
+    const QString display = xvfb.start();
+    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("DISPLAY"), display);
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(name));
+
+    // Started by its plain name, the way the desktop entry's Exec starts it.
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral("dorvenya"), {});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+    const QString pattern = QStringLiteral("^") + QRegularExpression::escape(windowName) + QStringLiteral("$");
+    RunResult found;
+    for (int i = 0; i < 100 && !found.ok(); ++i) {
+        QTest::qWait(200);
+        QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
+        found = run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern},
+                    env, 10000);
+    }
+    QVERIFY2(found.ok(), qPrintable(QStringLiteral("no visible window named ") + windowName));
+
+    // It ran as a user's program: the count file at its place in HOME.
+    QFile countFile(home.filePath(QStringLiteral("dorvenya.txt")));
+    QVERIFY(countFile.open(QIODevice::ReadOnly));
+    QCOMPARE(countFile.readAll(), QByteArray("0\r\n"));
+
+    program.terminate();
+    if (!program.waitForFinished(5000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+
+    const RunResult removed = package.remove();
+    QVERIFY2(removed.ok(), removed.report());
+    QVERIFY(!packageInstalled());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/usr/bin/dorvenya")));
+}
+
+QTEST_GUILESS_MAIN(TestDebPackage)
+#include "tst_debpackage.moc"
