@@ -25,6 +25,7 @@ packages=(
     fonts-dejavu-core
     # the picture generator
     fonts-hosny-amiri
+    fonts-liberation
     # desktop integration and packaging checks
     desktop-file-utils
     appstream

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Renders the three prayer pictures and the window icon again into assets/.
+# The output depends only on the texts in tools/picgen/data and the fonts of
+# Debian's packages, so running it twice gives the same bytes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./tools/install-deps.sh
+
+build="${PICGEN_BUILD_DIR:-build/tools}"
+cmake --preset tools -B "$build" >/dev/null
+cmake --build "$build" --target picgen
+"$build/tools/picgen" tools/picgen/data assets
+sha256sum assets/basmala.jpg assets/arabic.jpg assets/transliteration.jpg assets/icon.ico
