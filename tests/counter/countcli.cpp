@@ -1,0 +1,82 @@
+// Runs counter operations on one count file and prints what the main window
+// would show, one line each, so that tests can run a case as another user,
+// in a namespace of its own or with a fault-injecting preload.
+//
+//   countcli PATH LOCALE OP...   OP: load, count, yes, no, dump, set=TEXT
+#include "counteroperations.h"
+#include "fakeview.h"
+
+#include <QFile>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+class PrintingView : public FakeView {
+public:
+    void setCountText(const QString& t) override
+    {
+        FakeView::setCountText(t);
+        std::printf("text:%s\n", t.toUtf8().constData());
+    }
+    void showCompletionMessage(const QString& title, const QString& prompt) override
+    {
+        FakeView::showCompletionMessage(title, prompt);
+        std::printf("completion\n");
+    }
+    void showErrorReport(const runtime::RuntimeError& error) override
+    {
+        FakeView::showErrorReport(error);
+        std::printf("report:%d:%s\n", error.number, error.description.toUtf8().constData());
+    }
+};
+
+// The file's bytes with CR and LF made visible.
+void dump(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::printf("file:<unreadable>\n");
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    bytes.replace('\r', "\\r").replace('\n', "\\n");
+    std::printf("file:%s\n", bytes.constData());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: countcli PATH LOCALE OP...\n");
+        return 2;
+    }
+    // Under "ulimit -f" a write beyond the limit must fail, not kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    PrintingView view;
+    counter::CounterOperations ops(view, path, QLocale(QString::fromLatin1(argv[2])));
+    for (int i = 3; i < argc; ++i) {
+        const QByteArray op = argv[i];
+        if (op == "load") {
+            ops.startupLoad();
+        } else if (op == "count") {
+            ops.countOperation();
+        } else if (op == "yes" || op == "no") {
+            view.answerYes = op == "yes";
+            ops.reset();
+        } else if (op == "dump") {
+            dump(path);
+        } else if (op.startsWith("set=")) {
+            view.setCountText(QString::fromUtf8(op.mid(4)));
+        } else {
+            std::fprintf(stderr, "unknown operation %s\n", op.constData());
+            return 2;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "counterview.h"
+
+#include <QString>
+#include <QStringList>
+
+// A main window stand-in: holds the count text, records every call in order
+// and answers the reset question as told.
+class FakeView : public counter::CounterView {
+public:
+    QString text;
+    QString author;
+    bool answerYes = true;
+    QStringList events;
+    QList<runtime::RuntimeError> reports;
+
+    QString countText() const override { return text; }
+    void setCountText(const QString& t) override
+    {
+        text = t;
+        events << QStringLiteral("text:") + t;
+    }
+    void setAuthorName(const QString& name) override
+    {
+        author = name;
+        events << QStringLiteral("author:") + name;
+    }
+    void showCompletionMessage(const QString& title, const QString& prompt) override
+    {
+        events << QStringLiteral("completion:%1|%2").arg(title, prompt);
+    }
+    bool askResetQuestion(const QString& title, const QString& prompt) override
+    {
+        events << QStringLiteral("question:%1|%2").arg(title, prompt);
+        return answerYes;
+    }
+    void showErrorReport(const runtime::RuntimeError& error) override
+    {
+        reports << error;
+        events << QStringLiteral("report:%1").arg(error.number);
+    }
+};

@@ -1,0 +1,362 @@
+#include "countfile.h"
+#include "runtimeerror.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using runtime::ErrorNumber;
+namespace countfile = counter::countfile;
+
+namespace {
+
+constexpr int number(ErrorNumber n) { return static_cast<int>(n); }
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+// A stream that hands out its data in small pieces and then fails every
+// further read: reading past the first line shows up as an error.
+class FirstLineOnlyDevice : public QIODevice {
+public:
+    explicit FirstLineOnlyDevice(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    int readsPastData = 0;
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        if (m_pos >= m_data.size()) {
+            ++readsPastData;
+            setErrorString(QStringLiteral("read past the first line"));
+            return -1;
+        }
+        const qint64 n = qMin<qint64>(qMin<qint64>(max, 2), m_data.size() - m_pos);
+        memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+// An endless first line of digits, like a huge file without a line end.
+class EndlessDigitsDevice : public QIODevice {
+public:
+    EndlessDigitsDevice() { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 delivered = 0;
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        memset(out, '1', size_t(max));
+        delivered += max;
+        return max;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+} // namespace
+
+class TestCountFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void exists_data();
+    void exists();
+
+    void readFirstField_data();
+    void readFirstField();
+    void readFirstField_fails_data();
+    void readFirstField_fails();
+    void readFirstField_stopsAtFirstLineEnd();
+    void readFirstField_endlessLine_stopsAtLimit();
+
+    void create_writesZeroLine();
+    void rewrite_exactLineAndNothingElse_data();
+    void rewrite_exactLineAndNothingElse();
+    void rewrite_keepsPermissions();
+    void rewrite_throughSymlink_keepsLink();
+    void rewrite_open_refuses_data();
+    void rewrite_open_refuses();
+    void rewrite_openedButNotCommitted_keepsOldFile();
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+    QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
+};
+
+void TestCountFile::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void TestCountFile::exists_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("empty regular file") << "empty" << true;
+    QTest::newRow("read-only file") << "readonly" << true;
+    QTest::newRow("link to a file") << "link-file" << true;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("link to a folder") << "link-folder" << false;
+    QTest::newRow("dangling link") << "dangling" << false;
+    QTest::newRow("fifo") << "fifo" << false;
+}
+
+void TestCountFile::exists()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, expected);
+    const QByteArray p = QFile::encodeName(path());
+    const QByteArray other = QFile::encodeName(m_dir->filePath("other"));
+    if (kind == "file" || kind == "readonly") {
+        writeBytes(path(), "5\r\n");
+        if (kind == "readonly")
+            QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner));
+    } else if (kind == "empty") {
+        writeBytes(path(), "");
+    } else if (kind == "link-file") {
+        writeBytes(m_dir->filePath("other"), "5\r\n");
+        QCOMPARE(symlink(other.constData(), p.constData()), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir(m_dir->path()).mkdir("dorvenya.txt"));
+    } else if (kind == "link-folder") {
+        QVERIFY(QDir(m_dir->path()).mkdir("other"));
+        QCOMPARE(symlink(other.constData(), p.constData()), 0);
+    } else if (kind == "dangling") {
+        QCOMPARE(symlink(other.constData(), p.constData()), 0);
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(p.constData(), 0600), 0);
+    }
+    QCOMPARE(countfile::exists(path()), expected);
+}
+
+void TestCountFile::readFirstField_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("as written") << QByteArray("123\r\n") << "123";
+    QTest::newRow("no line end") << QByteArray("42") << "42";
+    QTest::newRow("leading blanks") << QByteArray("  7\r\n") << "7";
+    QTest::newRow("leading tab") << QByteArray("\t9\r\n") << "9";
+    QTest::newRow("comma ends the field") << QByteArray("12,5\r\n") << "12";
+    QTest::newRow("several lines") << QByteArray("3\r\n4\r\n5\r\n") << "3";
+    QTest::newRow("unix line ends") << QByteArray("8\n9\n") << "8";
+    QTest::newRow("letters") << QByteArray("abc\r\n") << "abc";
+    QTest::newRow("fraction with comma: first part") << QByteArray("2,5\r\n") << "2";
+    QTest::newRow("line end only") << QByteArray("\r\n") << "";
+    QTest::newRow("blanks then line end") << QByteArray("   \r\n7\r\n") << "";
+    QTest::newRow("comma first") << QByteArray(",5\r\n") << "";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "17\r\n") << "17";
+    QTest::newRow("byte order mark, blanks") << QByteArray("\xEF\xBB\xBF  17\r\n") << "17";
+    QTest::newRow("byte order mark later is kept") << QByteArray(" \xEF\xBB\xBF" "1\r\n") << QString::fromUtf8("\xEF\xBB\xBF" "1");
+    QTest::newRow("invalid UTF-8") << QByteArray("\xFF\xFE" "9\r\n") << QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD" "9");
+    QTest::newRow("truncated UTF-8 sequence") << QByteArray("9\xC3") << QString::fromUtf8("9\xEF\xBF\xBD");
+    QTest::newRow("Turkish letters") << QByteArray("s\xC4\xB1" "f\xC4\xB1" "r\r\n")
+                                     << QString::fromUtf8("s\xC4\xB1" "f\xC4\xB1" "r");
+    QTest::newRow("megabyte of blanks, then a number")
+        << QByteArray(1024 * 1024, ' ') + "5\r\n" << "5";
+    QTest::newRow("a megabyte after the first line")
+        << QByteArray("6\r\n") + QByteArray(1024 * 1024, 'x') << "6";
+    QTest::newRow("field as long as the limit")
+        << QByteArray(countfile::maxFieldBytes, '1') + "\r\n" << QString(countfile::maxFieldBytes, QLatin1Char('1'));
+}
+
+void TestCountFile::readFirstField()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    writeBytes(path(), content);
+    QCOMPARE(countfile::readFirstField(path()), expected);
+}
+
+void TestCountFile::readFirstField_fails_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("error");
+    QTest::newRow("empty file") << QByteArray() << number(ErrorNumber::CountFileEmpty);
+    QTest::newRow("blanks only") << QByteArray("   \t ") << number(ErrorNumber::CountFileEmpty);
+    QTest::newRow("byte order mark only") << QByteArray("\xEF\xBB\xBF") << number(ErrorNumber::CountFileEmpty);
+    QTest::newRow("megabyte first line")
+        << QByteArray(1024 * 1024, '7') + "\r\n" << number(ErrorNumber::CountFileFieldTooLong);
+    QTest::newRow("one byte over the limit")
+        << QByteArray(countfile::maxFieldBytes + 1, '1') << number(ErrorNumber::CountFileFieldTooLong);
+}
+
+void TestCountFile::readFirstField_fails()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, error);
+    writeBytes(path(), content);
+    try {
+        countfile::readFirstField(path());
+        QFAIL("no error raised");
+    } catch (const runtime::RuntimeErrorException& e) {
+        QCOMPARE(e.error().number, error);
+        QVERIFY2(e.error().description.contains(QDir::toNativeSeparators(path())), qPrintable(e.error().description));
+    }
+}
+
+void TestCountFile::readFirstField_stopsAtFirstLineEnd()
+{
+    FirstLineOnlyDevice device("  314\r\n");
+    QCOMPARE(countfile::readFirstField(device, "x"), QStringLiteral("314"));
+    QCOMPARE(device.readsPastData, 0);
+}
+
+void TestCountFile::readFirstField_endlessLine_stopsAtLimit()
+{
+    EndlessDigitsDevice device;
+    try {
+        countfile::readFirstField(device, "x");
+        QFAIL("no error raised");
+    } catch (const runtime::RuntimeErrorException& e) {
+        QCOMPARE(e.error().number, number(ErrorNumber::CountFileFieldTooLong));
+    }
+    QVERIFY(device.delivered < 4 * countfile::maxFieldBytes);
+}
+
+void TestCountFile::create_writesZeroLine()
+{
+    countfile::create(path());
+    QCOMPARE(readBytes(path()), QByteArray("0\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"dorvenya.txt"});
+}
+
+void TestCountFile::rewrite_exactLineAndNothingElse_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("new file") << QByteArray() << "1" << QByteArray("1\r\n");
+    QTest::newRow("longer old content") << QByteArray("3\r\n4\r\n5\r\n") << "4" << QByteArray("4\r\n");
+    QTest::newRow("fraction") << QByteArray("2,5\r\n") << "3,5" << QByteArray("3,5\r\n");
+    QTest::newRow("old content with BOM") << QByteArray("\xEF\xBB\xBF" "9") << "10" << QByteArray("10\r\n");
+}
+
+void TestCountFile::rewrite_exactLineAndNothingElse()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty())
+        writeBytes(path(), before);
+    countfile::Rewrite rewrite(path());
+    rewrite.open();
+    rewrite.writeLineAndCommit(text);
+    QCOMPARE(readBytes(path()), after);
+    // No temporary file is left behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"dorvenya.txt"});
+}
+
+void TestCountFile::rewrite_keepsPermissions()
+{
+    writeBytes(path(), "1\r\n");
+    const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    QVERIFY(QFile::setPermissions(path(), perms));
+    countfile::Rewrite rewrite(path());
+    rewrite.open();
+    rewrite.writeLineAndCommit("2");
+    const auto ownerGroupOther = QFile::Permissions(0x7077);
+    QCOMPARE(QFile::permissions(path()) & ownerGroupOther, perms);
+}
+
+// A user who keeps the count elsewhere and links it in keeps the link.
+void TestCountFile::rewrite_throughSymlink_keepsLink()
+{
+    const QString real = m_dir->filePath("real.txt");
+    writeBytes(real, "7\r\n");
+    QVERIFY(QFile::link(real, path()));
+    countfile::Rewrite rewrite(path());
+    rewrite.open();
+    rewrite.writeLineAndCommit("8");
+    QVERIFY(QFileInfo(path()).isSymLink());
+    QCOMPARE(readBytes(real), QByteArray("8\r\n"));
+}
+
+void TestCountFile::rewrite_open_refuses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::newRow("folder in place") << "folder" << number(ErrorNumber::CountFileNotRegular);
+    QTest::newRow("fifo in place") << "fifo" << number(ErrorNumber::CountFileNotRegular);
+    QTest::newRow("dangling link") << "dangling" << number(ErrorNumber::CountFileNotRegular);
+    // Checked by the permission bits, so that it holds for root as well.
+    QTest::newRow("read-only file") << "readonly" << number(ErrorNumber::CountFileReadOnly);
+    QTest::newRow("missing folder") << "nofolder" << number(ErrorNumber::CountFileNotWritable);
+}
+
+void TestCountFile::rewrite_open_refuses()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QString target = path();
+    const QByteArray p = QFile::encodeName(path());
+    if (kind == "folder") {
+        QVERIFY(QDir(m_dir->path()).mkdir("dorvenya.txt"));
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(p.constData(), 0600), 0);
+    } else if (kind == "dangling") {
+        QCOMPARE(symlink("nowhere", p.constData()), 0);
+    } else if (kind == "readonly") {
+        writeBytes(path(), "5\r\n");
+        QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else if (kind == "nofolder") {
+        target = m_dir->filePath("missing/dorvenya.txt");
+    }
+    countfile::Rewrite rewrite(target);
+    try {
+        rewrite.open();
+        QFAIL("no error raised");
+    } catch (const runtime::RuntimeErrorException& e) {
+        QCOMPARE(e.error().number, error);
+    }
+    if (kind == "readonly")
+        QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
+    if (kind == "dangling")
+        QVERIFY(QFileInfo(path()).isSymLink());
+}
+
+void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
+{
+    writeBytes(path(), "5\r\n");
+    {
+        countfile::Rewrite rewrite(path());
+        rewrite.open();
+    }
+    QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"dorvenya.txt"});
+}
+
+QTEST_GUILESS_MAIN(TestCountFile)
+#include "tst_countfile.moc"
