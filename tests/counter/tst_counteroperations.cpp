@@ -1,0 +1,334 @@
+#include "counteroperations.h"
+#include "fakeview.h"
+#include "runtimeerror.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using runtime::ErrorNumber;
+
+namespace {
+
+constexpr int number(ErrorNumber n) { return static_cast<int>(n); }
+
+const QString title = QStringLiteral("Dikkat!");
+const QString completion = QStringLiteral("completion:Dikkat!|4.444'ü tamamladınız. Allah kabul etsin:)");
+const QString question = QStringLiteral("question:Dikkat!|Sayıyı sıfırlamak istediğinizden eminmisiniz ?");
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+} // namespace
+
+class TestCounterOperations : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void startupLoad_data();
+    void startupLoad();
+    void startupLoad_fifoInPlace_doesNotBlock();
+
+    void countOperation_data();
+    void countOperation();
+    void countOperation_fileEditedMeanwhile_isOverwritten();
+    void countOperation_severalLines_leavesOneLine();
+
+    void reset_data();
+    void reset();
+    void reset_thenProgramEnds_nextStartShowsOldCount();
+    void reset_repairsEmptyCount();
+
+    void firstStart_countsFromZero();
+    void presses4445FromZero_oneCompletion();
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+    QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
+};
+
+void TestCounterOperations::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+// Part of the reading table as the program sees it: what the count text shows
+// after the start-up load; never a message.
+void TestCounterOperations::startupLoad_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QByteArray>("fileAfter");
+
+    QTest::newRow("missing file: created holding 0") << "missing" << QByteArray() << "0" << QByteArray("0\r\n");
+    QTest::newRow("123") << "file" << QByteArray("123\r\n") << "123" << QByteArray("123\r\n");
+    QTest::newRow("42 without line end") << "file" << QByteArray("42") << "42" << QByteArray("42");
+    QTest::newRow("leading blanks") << "file" << QByteArray("  7\r\n") << "7" << QByteArray("  7\r\n");
+    QTest::newRow("comma") << "file" << QByteArray("12,5\r\n") << "12" << QByteArray("12,5\r\n");
+    QTest::newRow("several lines") << "file" << QByteArray("3\r\n4\r\n") << "3" << QByteArray("3\r\n4\r\n");
+    QTest::newRow("empty file") << "file" << QByteArray() << "" << QByteArray();
+    QTest::newRow("blanks only") << "file" << QByteArray("   ") << "" << QByteArray("   ");
+    QTest::newRow("line end only") << "file" << QByteArray("\r\n") << "" << QByteArray("\r\n");
+    QTest::newRow("abc") << "file" << QByteArray("abc\r\n") << "abc" << QByteArray("abc\r\n");
+    QTest::newRow("megabyte first line")
+        << "file" << QByteArray(1024 * 1024, '9') << "" << QByteArray(1024 * 1024, '9');
+    QTest::newRow("invalid UTF-8") << "file" << QByteArray("\xC3\x28" "5\r\n")
+                                   << QString::fromUtf8("\xEF\xBF\xBD(5") << QByteArray("\xC3\x28" "5\r\n");
+    QTest::newRow("byte order mark of a Windows editor")
+        << "file" << QByteArray("\xEF\xBB\xBF" "250\r\n") << "250" << QByteArray("\xEF\xBB\xBF" "250\r\n");
+    QTest::newRow("folder named dorvenya.txt") << "folder" << QByteArray() << "" << QByteArray("<unreadable>");
+    QTest::newRow("dangling link: not replaced") << "dangling" << QByteArray() << "" << QByteArray("<unreadable>");
+}
+
+void TestCounterOperations::startupLoad()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expectedText);
+    QFETCH(QByteArray, fileAfter);
+
+    if (kind == "file")
+        writeBytes(path(), content);
+    else if (kind == "folder")
+        QVERIFY(QDir(m_dir->path()).mkdir("dorvenya.txt"));
+    else if (kind == "dangling")
+        QCOMPARE(symlink("elsewhere.txt", QFile::encodeName(path()).constData()), 0);
+
+    FakeView view;
+    view.text = QStringLiteral("before");
+    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.startupLoad();
+
+    QCOMPARE(view.events, (QStringList{"author:Orvelan", "text:" + expectedText}));
+    QCOMPARE(readBytes(path()), fileAfter);
+    if (kind == "folder")
+        QVERIFY(QFileInfo(path()).isDir());
+    if (kind == "dangling")
+        QVERIFY(QFileInfo(path()).isSymLink());
+}
+
+void TestCounterOperations::startupLoad_fifoInPlace_doesNotBlock()
+{
+    QCOMPARE(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    FakeView view;
+    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.startupLoad();
+    QCOMPARE(view.text, QString());
+    QVERIFY(view.reports.isEmpty());
+    struct stat st {};
+    QCOMPARE(lstat(QFile::encodeName(path()).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void TestCounterOperations::countOperation_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QByteArray>("fileAfter");
+
+    const QByteArray old = "41\r\n"; // the last saved count, kept on failure
+    QTest::newRow("0 to 1") << "tr_TR" << "0" << QStringList{"text:1"} << QByteArray("1\r\n");
+    QTest::newRow("4443 to 4444 without a message")
+        << "tr_TR" << "4443" << QStringList{"text:4444"} << QByteArray("4444\r\n");
+    QTest::newRow("4444 completes, then 0")
+        << "tr_TR" << "4444" << QStringList{completion, "text:0"} << QByteArray("0\r\n");
+    QTest::newRow("4444 completes, English")
+        << "en_US" << "4444" << QStringList{completion, "text:0"} << QByteArray("0\r\n");
+    QTest::newRow("4444,0 completes, Turkish")
+        << "tr_TR" << "4444,0" << QStringList{completion, "text:0"} << QByteArray("0\r\n");
+    QTest::newRow("above the target counts on")
+        << "tr_TR" << "4445" << QStringList{"text:4446"} << QByteArray("4446\r\n");
+    QTest::newRow("just below the target: fraction")
+        << "tr_TR" << "4443,5" << QStringList{"text:4444,5"} << QByteArray("4444,5\r\n");
+    QTest::newRow("fraction, Turkish")
+        << "tr_TR" << "2,5" << QStringList{"text:3,5"} << QByteArray("3,5\r\n");
+    QTest::newRow("fraction, English")
+        << "en_US" << "2.5" << QStringList{"text:3.5"} << QByteArray("3.5\r\n");
+    QTest::newRow("negative") << "tr_TR" << "-3" << QStringList{"text:-2"} << QByteArray("-2\r\n");
+    QTest::newRow("negative one to zero") << "tr_TR" << "-1" << QStringList{"text:0"} << QByteArray("0\r\n");
+    QTest::newRow("blanks around a hand edit")
+        << "tr_TR" << " 9 " << QStringList{"text:10"} << QByteArray("10\r\n");
+    QTest::newRow("large: no grouping")
+        << "tr_TR" << "1234567" << QStringList{"text:1234568"} << QByteArray("1234568\r\n");
+    QTest::newRow("exponent form stays")
+        << "tr_TR" << "1E+15" << QStringList{"text:1E+15"} << QByteArray("1E+15\r\n");
+    QTest::newRow("empty: report, nothing changes")
+        << "tr_TR" << "" << QStringList{"report:" + QString::number(number(ErrorNumber::EmptyNumberText))} << old;
+    QTest::newRow("abc: report, nothing changes")
+        << "tr_TR" << "abc" << QStringList{"report:" + QString::number(number(ErrorNumber::NotANumber))} << old;
+    QTest::newRow("point under Turkish: report")
+        << "tr_TR" << "2.5" << QStringList{"report:" + QString::number(number(ErrorNumber::NotANumber))} << old;
+    QTest::newRow("beyond a double: report")
+        << "en_US" << "1e400" << QStringList{"report:" + QString::number(number(ErrorNumber::Overflow))} << old;
+}
+
+void TestCounterOperations::countOperation()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, before);
+    QFETCH(QStringList, events);
+    QFETCH(QByteArray, fileAfter);
+
+    writeBytes(path(), "41\r\n");
+    FakeView view;
+    view.text = before;
+    counter::CounterOperations ops(view, path(), QLocale(locale));
+    ops.countOperation();
+
+    QCOMPARE(view.events, events);
+    QCOMPARE(readBytes(path()), fileAfter);
+    for (const runtime::RuntimeError& e : view.reports)
+        QVERIFY(!e.description.isEmpty());
+    if (!view.reports.isEmpty())
+        QCOMPARE(view.text, before);
+}
+
+void TestCounterOperations::countOperation_fileEditedMeanwhile_isOverwritten()
+{
+    writeBytes(path(), "10\r\n");
+    FakeView view;
+    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    ops.startupLoad();
+    writeBytes(path(), "500\r\nnot shown\r\n");
+    ops.countOperation();
+    QCOMPARE(view.text, QStringLiteral("11"));
+    QCOMPARE(readBytes(path()), QByteArray("11\r\n"));
+}
+
+void TestCounterOperations::countOperation_severalLines_leavesOneLine()
+{
+    writeBytes(path(), "3\r\n4\r\n5\r\n");
+    FakeView view;
+    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    ops.startupLoad();
+    ops.countOperation();
+    QCOMPARE(readBytes(path()), QByteArray("4\r\n"));
+}
+
+void TestCounterOperations::reset_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("yes") << "37" << true << QStringList{question, "text:0"};
+    QTest::newRow("no") << "37" << false << QStringList{question};
+    QTest::newRow("yes on an empty count") << "" << true << QStringList{question, "text:0"};
+    QTest::newRow("yes on no number") << "abc" << true << QStringList{question, "text:0"};
+}
+
+// The reset never touches the file.
+void TestCounterOperations::reset()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, events);
+    writeBytes(path(), "37\r\n");
+    FakeView view;
+    view.text = before;
+    view.answerYes = yes;
+    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    ops.reset();
+    QCOMPARE(view.events, events);
+    QCOMPARE(view.text, yes ? QStringLiteral("0") : before);
+    QCOMPARE(readBytes(path()), QByteArray("37\r\n"));
+}
+
+void TestCounterOperations::reset_thenProgramEnds_nextStartShowsOldCount()
+{
+    writeBytes(path(), "41\r\n");
+    {
+        FakeView view;
+        counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+        ops.startupLoad();
+        ops.countOperation();
+        ops.reset();
+        QCOMPARE(view.text, QStringLiteral("0"));
+    }
+    FakeView next;
+    counter::CounterOperations ops(next, path(), QLocale(QLocale::Turkish));
+    ops.startupLoad();
+    QCOMPARE(next.text, QStringLiteral("42"));
+}
+
+void TestCounterOperations::reset_repairsEmptyCount()
+{
+    writeBytes(path(), "");
+    FakeView view;
+    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    ops.startupLoad();
+    QCOMPARE(view.text, QString());
+    ops.countOperation();
+    QCOMPARE(view.reports.size(), 1);
+    ops.reset();
+    ops.countOperation();
+    QCOMPARE(view.text, QStringLiteral("1"));
+    QCOMPARE(readBytes(path()), QByteArray("1\r\n"));
+}
+
+void TestCounterOperations::firstStart_countsFromZero()
+{
+    FakeView view;
+    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    ops.startupLoad();
+    QCOMPARE(view.text, QStringLiteral("0"));
+    QCOMPARE(readBytes(path()), QByteArray("0\r\n"));
+    ops.countOperation();
+    QCOMPARE(view.text, QStringLiteral("1"));
+    QCOMPARE(readBytes(path()), QByteArray("1\r\n"));
+}
+
+void TestCounterOperations::presses4445FromZero_oneCompletion()
+{
+    // Every press syncs the file; a memory file system keeps that cheap.
+    QScopedPointer<QTemporaryDir> fast;
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        fast.reset(new QTemporaryDir(QStringLiteral("/dev/shm/dorvenya-test-XXXXXX")));
+    const QString file = (fast && fast->isValid() ? fast->path() : m_dir->path()) + QStringLiteral("/dorvenya.txt");
+
+    FakeView view;
+    counter::CounterOperations ops(view, file, QLocale(QLocale::Turkish));
+    ops.startupLoad();
+    QCOMPARE(view.text, QStringLiteral("0"));
+    QElapsedTimer timer;
+    timer.start();
+    int completions = 0;
+    for (int press = 1; press <= 4445; ++press) {
+        ops.countOperation();
+        if (view.events.last() == "text:4444")
+            QCOMPARE(press, 4444);
+        if (view.events.size() >= 2 && view.events.at(view.events.size() - 2) == completion) {
+            ++completions;
+            QCOMPARE(press, 4445);
+        }
+    }
+    qInfo("4445 presses took %lld ms on %s", timer.elapsed(), qPrintable(file));
+    QCOMPARE(completions, 1);
+    QVERIFY(view.reports.isEmpty());
+    QCOMPARE(view.text, QStringLiteral("0"));
+    QCOMPARE(readBytes(file), QByteArray("0\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCounterOperations)
+#include "tst_counteroperations.moc"
