@@ -1,0 +1,277 @@
+// Each failure of a save must reach the user as a Turkish error report and
+// leave the previous count in the file. The cases run the count operation in
+// countcli, so that they can run as another user, in a mount namespace of
+// their own, under a file size limit or with the fault-injecting preload;
+// they hold when the suite runs as root, which ignores permission bits.
+#include "runtimeerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using runtime::ErrorNumber;
+
+namespace {
+
+constexpr int number(ErrorNumber n) { return static_cast<int>(n); }
+
+struct Run {
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    Run result;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        result.errors = QStringLiteral("timed out");
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    result.errors = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+bool isRoot() { return geteuid() == 0; }
+
+bool commandWorks(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+class TestCountFailures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void countFails_keepsPreviousCount_data();
+    void countFails_keepsPreviousCount();
+    void startupLoad_cannotCreate_isSilent();
+
+private:
+    QString prepare(const QString& kind);
+    QStringList wrapped(const QString& kind, const QStringList& cli, QString* skipReason);
+
+    QString m_cli;
+    QScopedPointer<QTemporaryDir> m_dir;
+    QString m_countFolder; // holds the count file
+    QStringList m_immutable; // paths to release in cleanup
+};
+
+void TestCountFailures::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(QStringLiteral(COUNTCLI)), COUNTCLI);
+    QVERIFY2(QFileInfo::exists(QStringLiteral(FAULTINJECT)), FAULTINJECT);
+}
+
+void TestCountFailures::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    // Open to an unprivileged user, who also needs a copy of countcli that
+    // it can reach (the build folder may lie under a private home).
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7755)));
+    m_cli = m_dir->filePath(QStringLiteral("countcli"));
+    QVERIFY(QFile::copy(QStringLiteral(COUNTCLI), m_cli));
+    QVERIFY(QFile::setPermissions(m_cli, QFile::Permissions(0x7755)));
+    m_countFolder = m_dir->filePath(QStringLiteral("c"));
+    QVERIFY(QDir().mkdir(m_countFolder));
+    QVERIFY(QFile::setPermissions(m_countFolder, QFile::Permissions(0x7777)));
+}
+
+void TestCountFailures::cleanup()
+{
+    for (const QString& path : std::as_const(m_immutable))
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    m_immutable.clear();
+    // A read-only folder must be writable again for the removal.
+    QFile::setPermissions(m_countFolder, QFile::Permissions(0x7777));
+}
+
+// Sets up the count folder for one case; returns the count file's path.
+QString TestCountFailures::prepare(const QString& kind)
+{
+    const QString path = m_countFolder + QStringLiteral("/dorvenya.txt");
+    if (kind == "folder") {
+        QDir().mkdir(path);
+        return path;
+    }
+    if (kind == "mount")
+        return path; // made inside the namespace
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("41\r\n");
+    file.close();
+    if (kind == "readonly")
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    else
+        QFile::setPermissions(path, QFile::Permissions(0x6666));
+    if (kind == "nonewfile")
+        QFile::setPermissions(m_countFolder, QFile::Permissions(0x5555));
+    return path;
+}
+
+// The command line that runs countcli for one case, or empty with a reason.
+QStringList TestCountFailures::wrapped(const QString& kind, const QStringList& cli, QString* skipReason)
+{
+    const QString how = kind.section(':', 0, 0);
+    if (how == "nobody") {
+        if (!isRoot())
+            return cli; // an ordinary user meets the permission bits already
+        if (!commandWorks("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "true"})) {
+            *skipReason = QStringLiteral("setpriv cannot switch to user 65534 here");
+            return {};
+        }
+        return QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + cli;
+    }
+    if (how == "immutable") {
+        if (!isRoot()) {
+            *skipReason = QStringLiteral("chattr +i needs root");
+            return {};
+        }
+        const QString target = kind.section(':', 1) == "folder" ? m_countFolder : m_countFolder + "/dorvenya.txt";
+        if (!commandWorks("chattr", {"+i", target})) {
+            *skipReason = QStringLiteral("this file system has no immutable attribute (chattr +i failed)");
+            return {};
+        }
+        m_immutable << target;
+        return cli;
+    }
+    if (how == "fsize")
+        return QStringList{"sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"} + cli;
+    if (how == "fulldisk") {
+        // A private mount namespace with a 16 KiB file system, filled up
+        // before the count.
+        const QString script = QStringLiteral(
+            "set -e; mount -t tmpfs -o size=16k tmpfs \"$1\"; printf '41\\r\\n' > \"$1/dorvenya.txt\"; "
+            "cat /dev/zero > \"$1/filler\" 2>/dev/null || true; shift; exec \"$@\"");
+        const QStringList inner = QStringList{"sh", "-c", script, "sh", m_countFolder} + cli;
+        if (commandWorks("unshare", {"-Urm", "true"}))
+            return QStringList{"unshare", "-Urm"} + inner;
+        if (isRoot() && commandWorks("unshare", {"-m", "true"}))
+            return QStringList{"unshare", "-m"} + inner;
+        *skipReason = QStringLiteral("no private mount namespace (unshare -Urm and unshare -m fail)");
+        return {};
+    }
+    return cli;
+}
+
+void TestCountFailures::countFails_keepsPreviousCount_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fault"); // for the preload: call:errno
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("textChangesFirst");
+
+    const int notRegular = number(ErrorNumber::CountFileNotRegular);
+    const int readOnly = number(ErrorNumber::CountFileReadOnly);
+    const int notWritable = number(ErrorNumber::CountFileNotWritable);
+    const int writeFailed = number(ErrorNumber::CountFileWriteFailed);
+
+    // Fails when the file is opened: before the count text changes.
+    QTest::newRow("folder in place") << "folder" << "plain" << "" << notRegular << false;
+    QTest::newRow("read-only file") << "readonly" << "plain" << "" << readOnly << false;
+    QTest::newRow("read-only file, as nobody") << "readonly" << "nobody" << "" << readOnly << false;
+    QTest::newRow("immutable file") << "file" << "immutable:file" << "" << readOnly << false;
+    QTest::newRow("folder allows no new file, as nobody") << "nonewfile" << "nobody" << "" << notWritable << false;
+    QTest::newRow("immutable folder") << "file" << "immutable:folder" << "" << notWritable << false;
+    // Fails while writing or syncing: after the count text shows 42.
+    QTest::newRow("disk fills up") << "mount" << "fulldisk" << "" << writeFailed << true;
+    QTest::newRow("file size limit") << "file" << "fsize" << "" << writeFailed << true;
+    QTest::newRow("write: I/O error") << "file" << "plain" << "write:EIO" << writeFailed << true;
+    QTest::newRow("write: no space") << "file" << "plain" << "write:ENOSPC" << writeFailed << true;
+    QTest::newRow("sync: I/O error") << "file" << "plain" << "fsync:EIO" << writeFailed << true;
+}
+
+void TestCountFailures::countFails_keepsPreviousCount()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, kind);
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    QFETCH(bool, textChangesFirst);
+
+    const QString path = prepare(setup);
+    QString skipReason;
+    const QStringList command =
+        wrapped(kind, {m_cli, path, "tr_TR", "set=41", "count", "dump"}, &skipReason);
+    if (command.isEmpty())
+        QSKIP(qPrintable(skipReason));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!fault.isEmpty()) {
+        env.insert("LD_PRELOAD", QStringLiteral(FAULTINJECT));
+        env.insert("DORVENYA_FAULT", fault);
+        env.insert("DORVENYA_FAULT_DIR", QFileInfo(m_countFolder).canonicalFilePath());
+        // AddressSanitizer wants to be first in the list; the preload only
+        // wraps three calls and does not mind.
+        QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    }
+    const Run result = run(command.first(), command.mid(1), env);
+    const QString output = result.lines.join('\n');
+    QVERIFY2(result.exitCode == 0, qPrintable(output + '\n' + result.errors));
+
+    QStringList expected{"text:41"};
+    if (textChangesFirst)
+        expected << "text:42";
+    QVERIFY2(result.lines.size() == expected.size() + 2, qPrintable(output));
+    QCOMPARE(result.lines.mid(0, expected.size()), expected);
+    const QString report = result.lines.at(expected.size());
+    QVERIFY2(report.startsWith(QStringLiteral("report:%1:").arg(error)), qPrintable(output));
+    // The report is the user's only clue: Turkish words and the file's path.
+    QVERIFY2(report.contains(QStringLiteral("Sayaç dosyası")) || report.contains(QStringLiteral("sayaç dosyasına")),
+             qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("dorvenya.txt")), qPrintable(report));
+
+    const QString file = result.lines.last();
+    if (setup == "folder") {
+        QCOMPARE(file, QStringLiteral("file:<unreadable>"));
+        QVERIFY(QFileInfo(path).isDir());
+    } else {
+        QCOMPARE(file, QStringLiteral("file:41\\r\\n"));
+    }
+    if (setup != "mount") {
+        // Nothing but the count file is left in its folder.
+        QCOMPARE(QDir(m_countFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"dorvenya.txt"});
+    }
+}
+
+// A folder that takes no new file: the start-up load cannot create the count
+// file, shows no message and leaves the count text empty.
+void TestCountFailures::startupLoad_cannotCreate_isSilent()
+{
+    QFile::setPermissions(m_countFolder, QFile::Permissions(0x5555));
+    QString skipReason;
+    const QStringList command =
+        wrapped("nobody", {m_cli, m_countFolder + "/dorvenya.txt", "tr_TR", "load"}, &skipReason);
+    if (command.isEmpty())
+        QSKIP(qPrintable(skipReason));
+    const Run result = run(command.first(), command.mid(1));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.lines, QStringList{"text:"});
+    QVERIFY(!QFileInfo::exists(m_countFolder + "/dorvenya.txt"));
+}
+
+QTEST_GUILESS_MAIN(TestCountFailures)
+#include "tst_countfailures.moc"
