@@ -1,0 +1,464 @@
+// The prayer pictures and the window icon as the program receives them:
+// compiled in through the assets library and read back through ":/...".
+#include "imagereaders.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace imagereaders;
+
+namespace {
+
+QByteArray resource(const QString& name)
+{
+    QFile f(QStringLiteral(":/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QImage picture(const QString& name)
+{
+    return QImage::fromData(resource(name)).convertToFormat(QImage::Format_RGB32);
+}
+
+bool isDark(QRgb p) { return qGray(p) < 128; }
+
+// Red as the thin marks come out of 2x2 chroma sampling: clearly redder
+// than green and blue, if not pure.
+bool isReddish(QRgb p) { return qRed(p) - std::max(qGreen(p), qBlue(p)) > 60; }
+
+bool isWhite(QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) > 200; }
+
+bool isRed(QRgb p) { return qRed(p) > 100 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p); }
+
+struct Band {
+    int top;
+    int bottom;
+};
+
+// Lines of text from the horizontal projection profile: rows holding dark
+// pixels, gaps of up to three rows bridged (vowel signs and accents sit a
+// row or two off their letters), specks lower than six rows ignored.
+QList<Band> textBands(const QImage& img)
+{
+    QList<Band> raw;
+    for (int y = 0; y < img.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < img.width() && !ink; ++x)
+            ink = isDark(img.pixel(x, y));
+        if (!ink)
+            continue;
+        if (!raw.isEmpty() && y - raw.last().bottom <= 4)
+            raw.last().bottom = y;
+        else
+            raw.append({y, y});
+    }
+    QList<Band> bands;
+    for (const Band& b : raw)
+        if (b.bottom - b.top + 1 >= 6)
+            bands.append(b);
+    return bands;
+}
+
+int longestDarkRun(const QImage& img, int* rowOut)
+{
+    int best = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < img.width(); ++x) {
+            run = isDark(img.pixel(x, y)) ? run + 1 : 0;
+            if (run > best) {
+                best = run;
+                *rowOut = y;
+            }
+        }
+    }
+    return best;
+}
+
+int countPixels(const QImage& img, const std::function<bool(QRgb)>& test)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += test(img.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestAssets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resourcesCompiledIn_data();
+    void resourcesCompiledIn();
+    void jpegFormat_data();
+    void jpegFormat();
+    void jpegReader_catchesFaults_data();
+    void jpegReader_catchesFaults();
+    void icoDirectoryAndBitmaps();
+    void icoReader_catchesFaults_data();
+    void icoReader_catchesFaults();
+    void icoAgreesWithQtReader();
+    void inkStaysInsidePicture_data();
+    void inkStaysInsidePicture();
+    void linesOfText_data();
+    void linesOfText();
+    void basmalaHasLongStroke();
+    void transliterationRedMarksOnTheirLines();
+    void icon_mostlyRedOnWhiteFillingEdges_data();
+    void icon_mostlyRedOnWhiteFillingEdges();
+};
+
+// The assets library is static: its resources must still be registered in
+// a program that links it, and be the very files of the source tree.
+void TestAssets::resourcesCompiledIn_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"basmala.jpg", "arabic.jpg", "transliteration.jpg", "icon.ico"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestAssets::resourcesCompiledIn()
+{
+    QFETCH(QString, name);
+    QVERIFY2(QFile::exists(QStringLiteral(":/") + name), qPrintable(name));
+    QFile source(QStringLiteral(ASSETS_SOURCE_DIR "/") + name);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QCOMPARE(resource(name), source.readAll());
+}
+
+void TestAssets::jpegFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("basmala") << QStringLiteral("basmala.jpg") << 366 << 71;
+    QTest::newRow("arabic") << QStringLiteral("arabic.jpg") << 404 << 240;
+    QTest::newRow("transliteration") << QStringLiteral("transliteration.jpg") << 384 << 173;
+}
+
+void TestAssets::jpegFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const JpegFacts f = readJpeg(resource(name));
+    QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
+    QVERIFY(f.jfifFirst);
+    QCOMPARE(f.frameMarker, 0xC0); // baseline
+    QCOMPARE(f.precision, 8);
+    QCOMPARE(f.width, width);
+    QCOMPARE(f.height, height);
+    QCOMPARE(f.components.size(), 3);
+    QCOMPARE(f.components[0].hSampling, 2); // luminance at full resolution,
+    QCOMPARE(f.components[0].vSampling, 2);
+    for (int i = 1; i < 3; ++i) { // chroma at half in both directions
+        QCOMPARE(f.components[i].hSampling, 1);
+        QCOMPARE(f.components[i].vSampling, 1);
+    }
+    QVERIFY(f.endsWithEoi);
+    QCOMPARE(picture(name).size(), QSize(width, height));
+}
+
+// The checks above must be able to fail: feed the reader files that break
+// them and see it tell.
+void TestAssets::jpegReader_catchesFaults_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<int>("frameMarker");
+    QTest::addColumn<bool>("jfif");
+
+    QImage img(32, 16, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    auto encode = [&](bool progressive) {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter w(&buffer, "jpeg");
+        w.setProgressiveScanWrite(progressive);
+        w.write(img);
+        return out;
+    };
+    const QByteArray baseline = encode(false);
+    QTest::newRow("baseline") << baseline << true << 0xC0 << true;
+    QTest::newRow("progressive") << encode(true) << true << 0xC2 << true;
+    QTest::newRow("cut before the scan") << baseline.left(200) << false << 0 << true;
+    QTest::newRow("not a JPEG") << QByteArray("GIF89a........") << false << 0 << false;
+    QByteArray noJfif = baseline;
+    noJfif[3] = char(0xE1); // APP0 turned into APP1
+    QTest::newRow("no JFIF segment") << noJfif << true << 0xC0 << false;
+}
+
+void TestAssets::jpegReader_catchesFaults()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    QFETCH(int, frameMarker);
+    QFETCH(bool, jfif);
+    const JpegFacts f = readJpeg(bytes);
+    QCOMPARE(f.error.isEmpty(), readable);
+    if (!readable)
+        return;
+    QCOMPARE(f.frameMarker, frameMarker);
+    QCOMPARE(f.jfifFirst, jfif);
+    QCOMPARE(f.width, 32);
+    QCOMPARE(f.height, 16);
+}
+
+void TestAssets::icoDirectoryAndBitmaps()
+{
+    const QByteArray bytes = resource(QStringLiteral("icon.ico"));
+    const IcoFacts f = readIco(bytes);
+    QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
+    QCOMPARE(f.type, 1);
+    QCOMPARE(f.entries.size(), 3);
+    const int sizes[] = {48, 32, 16}, depths[] = {24, 24, 8};
+    quint32 expectedOffset = 6 + 16 * 3;
+    for (int i = 0; i < 3; ++i) {
+        const IcoEntry& e = f.entries[i];
+        QCOMPARE(e.width, sizes[i]);
+        QCOMPARE(e.height, sizes[i]);
+        QCOMPARE(e.bitCount, depths[i]);
+        QCOMPARE(e.bmpBitCount, depths[i]);
+        QCOMPARE(e.planes, 1);
+        QCOMPARE(e.bmpPlanes, 1);
+        QCOMPARE(e.colourCount, 0); // 256 colours and more are written as 0
+        QCOMPARE(e.bmpHeight, 2 * sizes[i]); // XOR bitmap plus AND mask
+        QCOMPARE(e.offset, expectedOffset);  // images follow each other, no gaps
+        expectedOffset += e.bytesInRes;
+        QVERIFY2(e.maskOpaque, "a transparent pixel");
+    }
+    QCOMPARE(f.entries[2].coloursUsed, 256u);
+    QCOMPARE(qsizetype(expectedOffset), bytes.size());
+}
+
+void TestAssets::icoReader_catchesFaults_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("opaque");
+
+    const QByteArray good = resource(QStringLiteral("icon.ico"));
+    const IcoFacts f = readIco(good);
+    QVERIFY(!f.entries.isEmpty());
+    const IcoEntry& first = f.entries[0];
+    const int maskBytes = 8 * first.height; // 48 bits padded to 64 per row
+    QByteArray hole = good;
+    hole[first.offset + first.bytesInRes - maskBytes] = char(0x80); // bottom-left pixel
+    QByteArray paddingOnly = good;
+    paddingOnly[first.offset + first.bytesInRes - 1] = char(0xFF); // bits beyond the width
+
+    QTest::newRow("as committed") << good << true << true;
+    QTest::newRow("one transparent pixel") << hole << true << false;
+    QTest::newRow("mask padding set") << paddingOnly << true << true;
+    QTest::newRow("cut short") << good.left(good.size() - 1) << false << false;
+    QByteArray badSize = good;
+    badSize[6] = char(40); // first entry claims 40x48
+    QTest::newRow("width disagrees with bitmap") << badSize << false << false;
+}
+
+void TestAssets::icoReader_catchesFaults()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    QFETCH(bool, opaque);
+    const IcoFacts f = readIco(bytes);
+    QCOMPARE(f.error.isEmpty(), readable);
+    if (readable)
+        QCOMPARE(f.entries[0].maskOpaque, opaque);
+}
+
+// What the program's window icon is made from: Qt must read all three
+// images, opaque, with the pixels our own reader finds (which checks the
+// bottom-up rows and the palette of the 16x16 image).
+void TestAssets::icoAgreesWithQtReader()
+{
+    const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));
+    QCOMPARE(f.entries.size(), 3);
+    QImageReader reader(QStringLiteral(":/icon.ico"));
+    QCOMPARE(reader.imageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(reader.jumpToImage(i));
+        const QImage qt = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!qt.isNull(), qPrintable(reader.errorString()));
+        const QImage& ours = f.entries[i].image;
+        QCOMPARE(qt.size(), ours.size());
+        for (int y = 0; y < qt.height(); ++y) {
+            for (int x = 0; x < qt.width(); ++x) {
+                QCOMPARE(qAlpha(qt.pixel(x, y)), 255);
+                QCOMPARE(qt.pixel(x, y) & 0xffffffu, ours.pixel(x, y) & 0xffffffu);
+            }
+        }
+    }
+}
+
+void TestAssets::inkStaysInsidePicture_data() { jpegFormat_data(); }
+
+// No line is cut off: the outermost rows and columns are white.
+void TestAssets::inkStaysInsidePicture()
+{
+    QFETCH(QString, name);
+    const QImage img = picture(name);
+    QVERIFY(!img.isNull());
+    auto light = [](QRgb p) { return qGray(p) > 200; };
+    for (int x = 0; x < img.width(); ++x) {
+        QVERIFY2(light(img.pixel(x, 0)), qPrintable(QStringLiteral("top, x=%1").arg(x)));
+        QVERIFY2(light(img.pixel(x, img.height() - 1)),
+                 qPrintable(QStringLiteral("bottom, x=%1").arg(x)));
+    }
+    for (int y = 0; y < img.height(); ++y) {
+        QVERIFY2(light(img.pixel(0, y)), qPrintable(QStringLiteral("left, y=%1").arg(y)));
+        QVERIFY2(light(img.pixel(img.width() - 1, y)),
+                 qPrintable(QStringLiteral("right, y=%1").arg(y)));
+    }
+}
+
+void TestAssets::linesOfText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("basmala") << QStringLiteral("basmala.jpg") << 1;
+    QTest::newRow("arabic") << QStringLiteral("arabic.jpg") << 5;
+    QTest::newRow("transliteration") << QStringLiteral("transliteration.jpg") << 7;
+}
+
+void TestAssets::linesOfText()
+{
+    QFETCH(QString, name);
+    QFETCH(int, lines);
+    const QImage img = picture(name);
+    const QList<Band> bands = textBands(img);
+    QCOMPARE(bands.size(), lines);
+    // Lines share the height: none is squeezed to a sliver.
+    for (const Band& b : bands)
+        QVERIFY(b.bottom - b.top + 1 >= img.height() / (2 * lines));
+}
+
+// The stretched sin: one stroke across a good part of the line, inside it.
+void TestAssets::basmalaHasLongStroke()
+{
+    const QImage img = picture(QStringLiteral("basmala.jpg"));
+    int row = -1;
+    const int run = longestDarkRun(img, &row);
+    QVERIFY2(run >= img.width() / 4, qPrintable(QStringLiteral("longest run %1").arg(run)));
+    const QList<Band> bands = textBands(img);
+    QCOMPARE(bands.size(), 1);
+    // It runs through the body of the line, not along its top marks.
+    const int height = bands[0].bottom - bands[0].top + 1;
+    QVERIFY2(row >= bands[0].top + height / 3 && row <= bands[0].bottom - height / 8,
+             qPrintable(QStringLiteral("stroke at row %1 of %2..%3")
+                            .arg(row)
+                            .arg(bands[0].top)
+                            .arg(bands[0].bottom)));
+}
+
+// The red reading marks: the z on the third line, the two apostrophes on the
+// fourth, the h on the fifth; everything else black.
+void TestAssets::transliterationRedMarksOnTheirLines()
+{
+    const QImage img = picture(QStringLiteral("transliteration.jpg"));
+    const QList<Band> bands = textBands(img);
+    QCOMPARE(bands.size(), 7);
+    QList<int> redPerLine(7, 0);
+    int outside = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (!isReddish(img.pixel(x, y)))
+                continue;
+            const auto in = std::find_if(bands.cbegin(), bands.cend(),
+                                         [y](const Band& b) { return y >= b.top && y <= b.bottom; });
+            if (in == bands.cend())
+                ++outside;
+            else
+                ++redPerLine[in - bands.cbegin()];
+        }
+    }
+    QCOMPARE(outside, 0);
+    for (int line : {0, 1, 5, 6})
+        QVERIFY2(redPerLine[line] == 0, qPrintable(QStringLiteral("red on line %1").arg(line + 1)));
+    for (int line : {2, 3, 4})
+        QVERIFY2(redPerLine[line] >= 8,
+                 qPrintable(QStringLiteral("line %1: %2 red pixels").arg(line + 1).arg(redPerLine[line])));
+}
+
+void TestAssets::icon_mostlyRedOnWhiteFillingEdges_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("size");
+    QTest::newRow("48x48") << 0 << 48;
+    QTest::newRow("32x32") << 1 << 32;
+    QTest::newRow("16x16") << 2 << 16;
+}
+
+void TestAssets::icon_mostlyRedOnWhiteFillingEdges()
+{
+    QFETCH(int, index);
+    QFETCH(int, size);
+    const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));
+    QVERIFY(index < f.entries.size());
+    const QImage& img = f.entries[index].image;
+    QCOMPARE(img.size(), QSize(size, size));
+
+    const double all = size * size;
+    const double red = countPixels(img, isRed) / all, white = countPixels(img, isWhite) / all;
+    QVERIFY2(red >= 0.25 && white >= 0.25 && red + white >= 0.8,
+             qPrintable(QStringLiteral("red %1, white %2").arg(red).arg(white)));
+
+    // The digits reach close to every edge.
+    int left = size, top = size, right = -1, bottom = -1;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (isRed(img.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    QVERIFY2(right - left + 1 >= size * 4 / 5 && bottom - top + 1 >= size * 4 / 5,
+             qPrintable(QStringLiteral("red spans %1x%2").arg(right - left + 1).arg(bottom - top + 1)));
+
+    // Each digit is shaded from dark red at its top to bright red below.
+    const int cell = size / 2;
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < 2; ++col) {
+            long upper = 0, lower = 0, nUpper = 0, nLower = 0;
+            for (int y = 0; y < cell; ++y) {
+                for (int x = 0; x < cell; ++x) {
+                    const QRgb p = img.pixel(col * cell + x, row * cell + y);
+                    if (!isRed(p))
+                        continue;
+                    if (y < cell / 3) {
+                        upper += qRed(p);
+                        ++nUpper;
+                    } else if (y >= cell * 2 / 3) {
+                        lower += qRed(p);
+                        ++nLower;
+                    }
+                }
+            }
+            QVERIFY(nUpper > 0 && nLower > 0);
+            QVERIFY2(upper / nUpper + 20 < lower / nLower,
+                     qPrintable(QStringLiteral("digit %1,%2: top %3, bottom %4")
+                                    .arg(row)
+                                    .arg(col)
+                                    .arg(upper / nUpper)
+                                    .arg(lower / nLower)));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAssets)
+#include "tst_assets.moc"
