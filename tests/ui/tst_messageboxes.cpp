@@ -1,0 +1,150 @@
+#include "messageboxes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs answer on the message box once it is shown by exec().
+void whenBoxShows(const std::function<void(QMessageBox*)>& answer)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(box);
+    });
+    poll->start(10);
+}
+
+void pressEnter(QWidget* target, bool autoRepeat)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                    autoRepeat);
+    QApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+class TestMessageBoxes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void question_looksAsGiven();
+    void question_answers_data();
+    void question_answers();
+    void question_heldEnterDoesNotAnswer();
+    void message_looksAsGiven();
+
+private:
+    QWidget m_parent;
+    ui::QtMessageBoxes m_boxes;
+};
+
+void TestMessageBoxes::cleanup()
+{
+    while (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+}
+
+void TestMessageBoxes::question_looksAsGiven()
+{
+    QString title, text, yes, no, defaultCaption;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    int buttonCount = 0;
+    whenBoxShows([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttonCount = box->buttons().size();
+        yes = box->button(QMessageBox::Yes)->text();
+        no = box->button(QMessageBox::No)->text();
+        defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        box->button(QMessageBox::No)->click();
+    });
+    m_boxes.askYesNo(&m_parent, QStringLiteral("Dikkat!"), QStringLiteral("<b>Emin misiniz</b> ?"));
+    QCOMPARE(title, QStringLiteral("Dikkat!"));
+    QCOMPARE(text, QStringLiteral("<b>Emin misiniz</b> ?"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttonCount, 2);
+    QCOMPARE(yes, QStringLiteral("Evet"));
+    QCOMPARE(no, QStringLiteral("Hayır"));
+    QCOMPARE(defaultCaption, QStringLiteral("Evet"));
+}
+
+void TestMessageBoxes::question_answers_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("Enter takes the default, Evet") << "enter" << true;
+    QTest::newRow("click Evet") << "yes" << true;
+    QTest::newRow("click Hayır") << "no" << false;
+    QTest::newRow("Escape is Hayır") << "escape" << false;
+}
+
+void TestMessageBoxes::question_answers()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, expected);
+    whenBoxShows([action](QMessageBox* box) {
+        if (action == QLatin1String("enter"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (action == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(action == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No)
+                ->click();
+    });
+    QCOMPARE(m_boxes.askYesNo(&m_parent, QStringLiteral("Dikkat!"), QStringLiteral("?")), expected);
+}
+
+void TestMessageBoxes::question_heldEnterDoesNotAnswer()
+{
+    // The key held from the press that opened the box repeats into it.
+    bool stillOpenAfterRepeats = false;
+    whenBoxShows([&](QMessageBox* box) {
+        QWidget* focused = box->focusWidget() ? box->focusWidget() : box;
+        for (int i = 0; i < 5; ++i)
+            pressEnter(focused, true);
+        stillOpenAfterRepeats = box->isVisible();
+        if (stillOpenAfterRepeats)
+            box->button(QMessageBox::No)->click();
+    });
+    QCOMPARE(m_boxes.askYesNo(&m_parent, QStringLiteral("Dikkat!"), QStringLiteral("?")), false);
+    QVERIFY(stillOpenAfterRepeats);
+}
+
+void TestMessageBoxes::message_looksAsGiven()
+{
+    QString title, text, caption;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    int buttonCount = 0;
+    whenBoxShows([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttonCount = box->buttons().size();
+        caption = box->buttons().value(0) ? box->buttons().value(0)->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    m_boxes.showMessage(&m_parent, QStringLiteral("Dikkat!"),
+                        QStringLiteral("4.444'ü tamamladınız. Allah kabul etsin:)"));
+    QCOMPARE(title, QStringLiteral("Dikkat!"));
+    QCOMPARE(text, QStringLiteral("4.444'ü tamamladınız. Allah kabul etsin:)"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttonCount, 1);
+    QCOMPARE(caption, QStringLiteral("Tamam"));
+}
+
+QTEST_MAIN(TestMessageBoxes)
+#include "tst_messageboxes.moc"

@@ -1,0 +1,810 @@
+#include "fakemessageboxes.h"
+#include "form1.h"
+#include "form2.h"
+#include "helptexts.h"
+#include "picturebox.h"
+#include "runtimeerror.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using ui::Form1;
+using ui::Form2;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+             bool autoRepeat)
+{
+    const QString text = (key == Qt::Key_Return || key == Qt::Key_Enter) ? QStringLiteral("\r")
+                                                                         : QString();
+    QKeyEvent event(type, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(target, &event);
+}
+
+QList<QWidget*> helpWindows()
+{
+    QList<QWidget*> found;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w->objectName() == QLatin1String("Form2"))
+            found.append(w);
+    return found;
+}
+
+} // namespace
+
+class TestWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlGeometry_data();
+    void controlGeometry();
+    void mainWindow_appearance();
+    void helpWindow_appearance();
+    void pictureBox_drawsUnscaledAndClipped();
+    void mainWindow_centredOnScreen();
+
+    void startup_showsSavedCount();
+    void startupFailure_opensWithEmptyCount();
+    void enter_counts_data();
+    void enter_counts();
+    void enterOnFocusedButton_pressesIt_data();
+    void enterOnFocusedButton_pressesIt();
+    void heldEnter_countsOnce();
+    void completion_showsMessageAndSavesZero();
+    void countError_reportsAndGoesOn();
+    void escape_leavesBothWindowsOpen();
+    void text1_ignoresEditing_data();
+    void text1_ignoresEditing();
+
+    void helpWindow_lifecycle();
+    void helpWindow_enterCloses_data();
+    void helpWindow_enterCloses();
+    void helpWindow_ctrlEnter_data();
+    void helpWindow_ctrlEnter();
+    void helpTexts_paragraphsAndContactLine();
+    void tabOrder_data();
+    void tabOrder();
+    void closingMainWindow_keepsProgramUntilHelpCloses();
+
+private:
+    // Opens the main window on a count file holding content (none when null).
+    Form1* openMain(const QByteArray& content = "7\r\n");
+    Form2* openHelp(Form1* form);
+    template <class T> T* control(QWidget* window, const char* name)
+    {
+        return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+    std::shared_ptr<FakeMessageBoxes> m_boxes;
+    QPointer<Form1> m_form;
+};
+
+void TestWindows::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
+    m_boxes = std::make_shared<FakeMessageBoxes>();
+}
+
+void TestWindows::cleanup()
+{
+    while (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w->objectName() == QLatin1String("Form1") || w->objectName() == QLatin1String("Form2"))
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(helpWindows().isEmpty());
+    QTRY_VERIFY(m_form.isNull());
+}
+
+Form1* TestWindows::openMain(const QByteArray& content)
+{
+    if (!content.isNull()) {
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return nullptr;
+    }
+    m_form = new Form1(m_path, m_boxes, QLocale(QLocale::Turkish, QLocale::Turkey));
+    m_form->show();
+    if (!QTest::qWaitForWindowActive(m_form))
+        return nullptr;
+    return m_form;
+}
+
+Form2* TestWindows::openHelp(Form1* form)
+{
+    auto* button = control<QPushButton>(form, "Command4");
+    if (!button)
+        return nullptr;
+    button->click();
+    Form2* help = form->helpWindow();
+    if (!help || !QTest::qWaitForWindowActive(help))
+        return nullptr;
+    return help;
+}
+
+void TestWindows::controlGeometry_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+
+    // The window rows give the client area; the control rows left, top, width, height.
+    QTest::newRow("Form1") << "Form1" << "" << QRect(0, 0, 8160, 8355);
+    QTest::newRow("Text1") << "Form1" << "Text1" << QRect(6600, 1080, 1455, 615);
+    QTest::newRow("Command2") << "Form1" << "Command2" << QRect(6600, 2160, 1455, 375);
+    QTest::newRow("Command1") << "Form1" << "Command1" << QRect(6600, 2760, 1455, 375);
+    QTest::newRow("Command3") << "Form1" << "Command3" << QRect(6600, 3960, 1455, 375);
+    QTest::newRow("Picture1") << "Form1" << "Picture1" << QRect(240, 1320, 6120, 3660);
+    QTest::newRow("Picture2") << "Form1" << "Picture2" << QRect(240, 5160, 6135, 2655);
+    QTest::newRow("Picture3") << "Form1" << "Picture3" << QRect(240, 120, 6135, 1095);
+    QTest::newRow("Command4") << "Form1" << "Command4" << QRect(6600, 3360, 1455, 375);
+    QTest::newRow("Text2") << "Form1" << "Text2" << QRect(6480, 8040, 1575, 255);
+    QTest::newRow("Form2") << "Form2" << "" << QRect(0, 0, 9630, 7290);
+    QTest::newRow("F1") << "Form2" << "F1" << QRect(240, 120, 9135, 3615);
+    QTest::newRow("Kapat2") << "Form2" << "Kapat2" << QRect(3840, 6720, 1455, 375);
+    QTest::newRow("F2") << "Form2" << "F2" << QRect(360, 2760, 8895, 855);
+    QTest::newRow("okuma") << "Form2" << "okuma" << QRect(240, 3960, 9135, 1935);
+    QTest::newRow("iletisim") << "Form2" << "iletisim" << QRect(240, 6120, 9135, 375);
+}
+
+void TestWindows::controlGeometry()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+
+    Form1* form = openMain();
+    QVERIFY(form);
+    QWidget* top = form;
+    if (window == QLatin1String("Form2")) {
+        top = openHelp(form);
+        QVERIFY(top);
+    }
+    const QRect expected(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
+    if (name.isEmpty()) {
+        QCOMPARE(top->size(), expected.size());
+    } else {
+        auto* widget = top->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->parentWidget(), top);
+        QCOMPARE(widget->geometry(), expected);
+    }
+
+    // Nothing moves or resizes with the window.
+    top->resize(top->size() * 2);
+    if (!name.isEmpty())
+        QCOMPARE(top->findChild<QWidget*>(name)->geometry(), expected);
+}
+
+void TestWindows::mainWindow_appearance()
+{
+    Form1* form = openMain();
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("4.444 Dorvenya Duası"));
+    QVERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->windowIcon().availableSizes().size(), 3);
+    QCOMPARE(form->palette().color(QPalette::Window), QColor(192, 192, 255));
+    QVERIFY(form->autoFillBackground());
+    QVERIFY(!form->isModal());
+    QVERIFY(!form->parentWidget());
+
+    auto* text1 = control<QLineEdit>(form, "Text1");
+    QVERIFY(text1);
+    QVERIFY(text1->isReadOnly());
+    QVERIFY(text1->hasFrame());
+    QCOMPARE(text1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(text1->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(text1->font().pointSizeF(), 24.0);
+    QCOMPARE(text1->font().weight(), QFont::Bold);
+    QCOMPARE(text1->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QCOMPARE(text1->palette().color(QPalette::Base),
+             QApplication::palette().color(QPalette::Base));
+    QCOMPARE(text1->accessibleName(), QStringLiteral("Sayı"));
+
+    auto* text2 = control<QLineEdit>(form, "Text2");
+    QVERIFY(text2);
+    QVERIFY(!text2->isReadOnly());
+    QVERIFY(!text2->hasFrame());
+    QCOMPARE(text2->font().family(), QStringLiteral("Lucida Handwriting"));
+    QCOMPARE(text2->font().styleHint(), QFont::Cursive);
+    QCOMPARE(text2->font().pointSizeF(), 8.25);
+    QCOMPARE(text2->font().weight(), QFont::Normal);
+    QCOMPARE(text2->palette().color(QPalette::Base), QColor(192, 192, 255));
+    QCOMPARE(text2->palette().color(QPalette::Text),
+             QApplication::palette().color(QPalette::Text));
+
+    const struct {
+        const char* name;
+        const char* caption;
+        bool isDefault;
+    } buttons[] = {{"Command2", "Say", true},
+                   {"Command1", "Sil", false},
+                   {"Command3", "Kapat", false},
+                   {"Command4", "Yardım", false}};
+    for (const auto& b : buttons) {
+        auto* button = control<QPushButton>(form, b.name);
+        QVERIFY2(button, b.name);
+        QCOMPARE(button->text(), QString::fromUtf8(b.caption));
+        QCOMPARE(button->isDefault(), b.isDefault);
+        QCOMPARE(button->accessibleName(), QString::fromUtf8(b.caption));
+    }
+
+    const struct {
+        const char* name;
+        QSize pictureSize;
+        QColor background;
+    } pictures[] = {{"Picture1", {404, 240}, QApplication::palette().color(QPalette::Button)},
+                    {"Picture2", {384, 173}, Qt::white},
+                    {"Picture3", {366, 71}, Qt::white}};
+    for (const auto& p : pictures) {
+        auto* box = control<ui::PictureBox>(form, p.name);
+        QVERIFY2(box, p.name);
+        QCOMPARE(box->frameShape(), QFrame::Panel);
+        QCOMPARE(box->frameShadow(), QFrame::Sunken);
+        QCOMPARE(box->frameWidth(), 2);
+        QCOMPARE(box->picture().size(), p.pictureSize);
+        QCOMPARE(box->palette().color(QPalette::Window), p.background);
+        QVERIFY(!box->accessibleName().isEmpty());
+    }
+    // Picture1 fits its picture plus the frame.
+    QCOMPARE(control<QWidget>(form, "Picture1")->size(), QSize(404 + 4, 240 + 4));
+}
+
+void TestWindows::helpWindow_appearance()
+{
+    Form1* form = openMain();
+    QVERIFY(form);
+    Form2* help = openHelp(form);
+    QVERIFY(help);
+    QCOMPARE(help->windowTitle(), QStringLiteral("Yardım"));
+    QCOMPARE(help->windowIcon().cacheKey() != 0, true);
+    QCOMPARE(help->windowIcon().availableSizes(), form->windowIcon().availableSizes());
+    QCOMPARE(help->palette().color(QPalette::Window), QColor(255, 192, 255));
+    QVERIFY(!help->parentWidget());
+    QVERIFY(!help->isModal());
+
+    const struct {
+        const char* name;
+        bool readOnly;
+        bool framed;
+    } boxes[] = {{"F1", true, true}, {"F2", false, false}, {"okuma", true, true}};
+    for (const auto& b : boxes) {
+        auto* box = control<QPlainTextEdit>(help, b.name);
+        QVERIFY2(box, b.name);
+        QCOMPARE(box->isReadOnly(), b.readOnly);
+        QCOMPARE(box->frameShape() != QFrame::NoFrame, b.framed);
+        QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(box->wordWrapMode(), QTextOption::WordWrap);
+        QCOMPARE(box->palette().color(QPalette::Base), QColor(255, 192, 255));
+        QCOMPARE(box->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(box->font().pointSizeF(), 8.25);
+        QCOMPARE(box->font().weight(), QFont::Bold);
+        if (b.readOnly)
+            QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    }
+    auto* iletisim = control<QLineEdit>(help, "iletisim");
+    QVERIFY(iletisim);
+    QVERIFY(iletisim->isReadOnly());
+    QVERIFY(iletisim->hasFrame());
+    QCOMPARE(iletisim->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(iletisim->palette().color(QPalette::Base), QColor(255, 192, 255));
+
+    auto* kapat2 = control<QPushButton>(help, "Kapat2");
+    QVERIFY(kapat2);
+    QCOMPARE(kapat2->text(), QStringLiteral("Kapat"));
+    QVERIFY(kapat2->isDefault());
+
+    // F2 lies inside F1 and is stacked above it.
+    auto* f1 = control<QWidget>(help, "F1");
+    auto* f2 = control<QWidget>(help, "F2");
+    QVERIFY(f1->geometry().contains(f2->geometry()));
+    const QObjectList& order = help->children();
+    QVERIFY(order.indexOf(f2) > order.indexOf(f1));
+    QWidget* onTop = help->childAt(f2->geometry().center());
+    QVERIFY(onTop == f2 || f2->isAncestorOf(onTop));
+}
+
+void TestWindows::pictureBox_drawsUnscaledAndClipped()
+{
+    QImage image(10, 6, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor(x * 25, y * 40, 200));
+    const QString path = m_dir->filePath(QStringLiteral("picture.png"));
+    QVERIFY(image.save(path));
+
+    QWidget host;
+    const QColor background(10, 250, 10);
+    ui::PictureBox small(QStringLiteral("small"), path, background, &host);
+    ui::PictureBox large(QStringLiteral("large"), path, background, &host);
+    QCOMPARE(small.sizeForPicture(), QSize(14, 10));
+    small.setGeometry(0, 0, 12, 8); // inner 8 by 4: the picture is cut off
+    large.setGeometry(20, 0, 20, 14); // inner 16 by 10: background shows beside it
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    const QImage smallShot = small.grab().toImage();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            QCOMPARE(smallShot.pixelColor(2 + x, 2 + y), image.pixelColor(x, y));
+    // The frame is drawn over what would be the picture's last rows and columns.
+    QVERIFY(smallShot.pixelColor(10, 6) != image.pixelColor(8, 4));
+
+    const QImage largeShot = large.grab().toImage();
+    QCOMPARE(largeShot.pixelColor(2, 2), image.pixelColor(0, 0));
+    QCOMPARE(largeShot.pixelColor(2 + 9, 2 + 5), image.pixelColor(9, 5));
+    QCOMPARE(largeShot.pixelColor(2 + 10, 2), background);
+    QCOMPARE(largeShot.pixelColor(2, 2 + 6), background);
+}
+
+void TestWindows::mainWindow_centredOnScreen()
+{
+    Form1* form = openMain();
+    QVERIFY(form);
+    const QRect screen = form->screen()->availableGeometry();
+    const QPoint offset = form->geometry().center() - screen.center();
+    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+             qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+void TestWindows::startup_showsSavedCount()
+{
+    Form1* form = openMain(QByteArray());
+    QVERIFY(form);
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLineEdit>(form, "Text2")->text(), QStringLiteral("Orvelan"));
+    QCOMPARE(readFile(m_path), QByteArray("0\r\n"));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(form, "Text1"));
+}
+
+void TestWindows::startupFailure_opensWithEmptyCount()
+{
+    // A folder where the count file belongs: the load fails without a message.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dorvenya.txt")));
+    Form1* form = openMain(QByteArray());
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QString());
+    QCOMPARE(control<QLineEdit>(form, "Text2")->text(), QStringLiteral("Orvelan"));
+    QVERIFY(m_boxes->calls.isEmpty());
+}
+
+void TestWindows::enter_counts_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Text1") << "Text1" << int(Qt::Key_Return);
+    QTest::newRow("Text2") << "Text2" << int(Qt::Key_Return);
+    QTest::newRow("Picture1") << "Picture1" << int(Qt::Key_Return);
+    QTest::newRow("Picture2") << "Picture2" << int(Qt::Key_Return);
+    QTest::newRow("Picture3") << "Picture3" << int(Qt::Key_Return);
+    QTest::newRow("Command2") << "Command2" << int(Qt::Key_Return);
+    QTest::newRow("Command2, keypad Enter") << "Command2" << int(Qt::Key_Enter);
+    QTest::newRow("Text1, keypad Enter") << "Text1" << int(Qt::Key_Enter);
+}
+
+void TestWindows::enter_counts()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    QWidget* target = form->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("8"));
+    QCOMPARE(readFile(m_path), QByteArray("8\r\n"));
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
+    QVERIFY(m_boxes->calls.isEmpty());
+}
+
+void TestWindows::enterOnFocusedButton_pressesIt_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("helpOpen");
+    QTest::addColumn<bool>("mainOpen");
+    QTest::newRow("Sil, answered Evet") << "Command1" << true << "0" << false << true;
+    QTest::newRow("Sil, answered Hayır") << "Command1" << false << "7" << false << true;
+    QTest::newRow("Yardım") << "Command4" << false << "7" << true << true;
+    QTest::newRow("Kapat") << "Command3" << false << "7" << false << false;
+}
+
+void TestWindows::enterOnFocusedButton_pressesIt()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, answerYes);
+    QFETCH(QString, count);
+    QFETCH(bool, helpOpen);
+    QFETCH(bool, mainOpen);
+    m_boxes->answerYes = answerYes;
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    auto* target = form->findChild<QPushButton*>(button);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    QTest::keyClick(target, Qt::Key_Return);
+    if (button == QLatin1String("Command1")) {
+        QCOMPARE(m_boxes->calls.size(), 1);
+        QCOMPARE(m_boxes->calls[0].kind, QStringLiteral("question"));
+        QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Dikkat!"));
+        QCOMPARE(m_boxes->calls[0].text,
+                 QStringLiteral("Sayıyı sıfırlamak istediğinizden eminmisiniz ?"));
+    } else {
+        QVERIFY(m_boxes->calls.isEmpty());
+    }
+    QCOMPARE(helpWindows().size(), helpOpen ? 1 : 0);
+    QTRY_COMPARE(!m_form.isNull() && m_form->isVisible(), mainOpen);
+    if (mainOpen)
+        QCOMPARE(control<QLineEdit>(form, "Text1")->text(), count);
+    // No count is saved by any of these buttons.
+    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+}
+
+void TestWindows::heldEnter_countsOnce()
+{
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    QWidget* command2 = control<QWidget>(form, "Command2");
+    command2->setFocus();
+    QWidget* text1 = control<QWidget>(form, "Text1");
+    for (QWidget* target : {text1, command2}) {
+        target->setFocus();
+        sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false);
+        for (int i = 0; i < 10; ++i) {
+            sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, true);
+            sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true);
+        }
+        sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false);
+    }
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("9"));
+    QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
+}
+
+void TestWindows::completion_showsMessageAndSavesZero()
+{
+    Form1* form = openMain("4443\r\n");
+    QVERIFY(form);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("4444"));
+    QVERIFY(m_boxes->calls.isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_boxes->calls.size(), 1);
+    QCOMPARE(m_boxes->calls[0].kind, QStringLiteral("message"));
+    QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Dikkat!"));
+    QCOMPARE(m_boxes->calls[0].text, QStringLiteral("4.444'ü tamamladınız. Allah kabul etsin:)"));
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("0"));
+    QCOMPARE(readFile(m_path), QByteArray("0\r\n"));
+}
+
+void TestWindows::countError_reportsAndGoesOn()
+{
+    Form1* form = openMain("abc\r\n");
+    QVERIFY(form);
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("abc"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_boxes->calls.size(), 1);
+    QCOMPARE(m_boxes->calls[0].kind, QStringLiteral("message"));
+    QCOMPARE(m_boxes->calls[0].title, runtime::errorReportTitle());
+    QVERIFY(m_boxes->calls[0].text.contains(QStringLiteral("abc")));
+    QVERIFY(form->isVisible());
+    QCOMPARE(readFile(m_path), QByteArray("abc\r\n"));
+
+    // The program goes on: a reset answered Evet and the next count repair the file.
+    m_boxes->answerYes = true;
+    control<QPushButton>(form, "Command1")->click();
+    control<QPushButton>(form, "Command2")->click();
+    QCOMPARE(readFile(m_path), QByteArray("1\r\n"));
+}
+
+void TestWindows::escape_leavesBothWindowsOpen()
+{
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    QPointer<Form2> help = openHelp(form);
+    QVERIFY(help);
+    for (const char* name : {"F1", "F2", "okuma", "iletisim", "Kapat2"}) {
+        QWidget* box = control<QWidget>(help, name);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Escape);
+    }
+    QVERIFY(help && help->isVisible());
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    for (const char* name : {"Text1", "Command2", "Command1", "Picture1", "Text2"}) {
+        QWidget* w = control<QWidget>(form, name);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Escape);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_form && m_form->isVisible());
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("7"));
+    QVERIFY(m_boxes->calls.isEmpty());
+}
+
+void TestWindows::text1_ignoresEditing_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("typing") << QKeySequence() << "123";
+    QTest::newRow("backspace") << QKeySequence(Qt::Key_Backspace) << "";
+    QTest::newRow("delete") << QKeySequence(Qt::Key_Delete) << "";
+    QTest::newRow("paste") << QKeySequence(QKeySequence::Paste) << "";
+    QTest::newRow("cut") << QKeySequence(QKeySequence::Cut) << "";
+    QTest::newRow("shift+insert") << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << "";
+    QTest::newRow("undo") << QKeySequence(QKeySequence::Undo) << "";
+}
+
+void TestWindows::text1_ignoresEditing()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, typed);
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    QApplication::clipboard()->setText(QStringLiteral("99"));
+    auto* text1 = control<QLineEdit>(form, "Text1");
+    text1->setFocus();
+    for (const bool selectAll : {false, true}) {
+        if (selectAll)
+            text1->selectAll();
+        else
+            text1->end(false);
+        if (!typed.isEmpty())
+            QTest::keyClicks(text1, typed);
+        if (!keys.isEmpty())
+            QTest::keySequence(text1, keys);
+        QCOMPARE(text1->text(), QStringLiteral("7"));
+    }
+    // Selecting and copying still work.
+    text1->selectAll();
+    QTest::keySequence(text1, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7"));
+}
+
+void TestWindows::helpWindow_lifecycle()
+{
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    QPointer<Form2> help = openHelp(form);
+    QVERIFY(help);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(help, "F1"));
+    QCOMPARE(control<QPlainTextEdit>(help, "F1")->toPlainText(),
+             ui::help::usageText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(control<QPlainTextEdit>(help, "okuma")->toPlainText(),
+             ui::help::readingRulesText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(control<QLineEdit>(help, "iletisim")->text(), ui::help::contactLine());
+    auto* f2 = control<QPlainTextEdit>(help, "F2");
+    const QString original = f2->toPlainText();
+    QCOMPARE(original, ui::help::troubleText());
+    QVERIFY(form->isVisible());
+
+    // What is typed into F2 stays while the window lives; a second click opens no second window.
+    f2->setFocus();
+    f2->moveCursor(QTextCursor::End);
+    QTest::keyClicks(f2, QStringLiteral("yazi"));
+    QCOMPARE(f2->toPlainText(), original + QStringLiteral("yazi"));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    control<QPushButton>(form, "Command4")->click();
+    QCOMPARE(helpWindows().size(), 1);
+    QCOMPARE(form->helpWindow(), help.data());
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QCOMPARE(f2->toPlainText(), original + QStringLiteral("yazi"));
+
+    // Kapat2 closes and destroys it; the next show builds it anew.
+    control<QPushButton>(help, "Kapat2")->click();
+    QTRY_VERIFY(help.isNull());
+    QVERIFY(helpWindows().isEmpty());
+    QVERIFY(form->isVisible());
+    help = openHelp(form);
+    QVERIFY(help);
+    QCOMPARE(control<QPlainTextEdit>(help, "F2")->toPlainText(), original);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(help, "F1"));
+
+    // The close box works the same way.
+    help->close();
+    QTRY_VERIFY(help.isNull());
+    QVERIFY(m_form && m_form->isVisible());
+    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+}
+
+void TestWindows::helpWindow_enterCloses_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("F1") << "F1";
+    QTest::newRow("Kapat2") << "Kapat2";
+    QTest::newRow("F2") << "F2";
+    QTest::newRow("okuma") << "okuma";
+    QTest::newRow("iletisim") << "iletisim";
+}
+
+void TestWindows::helpWindow_enterCloses()
+{
+    QFETCH(QString, focus);
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    QPointer<Form2> help = openHelp(form);
+    QVERIFY(help);
+    QWidget* target = help->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+    const QString f2Text = control<QPlainTextEdit>(help, "F2")->toPlainText();
+
+    // A held Enter's repeats do nothing; the press itself closes the window.
+    sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true);
+    QVERIFY(help && help->isVisible());
+    QTest::keyClick(target, Qt::Key_Return);
+    QTRY_VERIFY(help.isNull());
+    // Enter in the help window does not count.
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("7"));
+    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QVERIFY(!f2Text.contains(QLatin1Char('\n')));
+}
+
+void TestWindows::helpWindow_ctrlEnter_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("addedBlocks");
+    QTest::newRow("F2 types a line break") << "F2" << 1;
+    QTest::newRow("read-only F1 stays as it is") << "F1" << 0;
+    QTest::newRow("read-only okuma stays as it is") << "okuma" << 0;
+}
+
+void TestWindows::helpWindow_ctrlEnter()
+{
+    QFETCH(QString, box);
+    QFETCH(int, addedBlocks);
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    QPointer<Form2> help = openHelp(form);
+    QVERIFY(help);
+    auto* edit = help->findChild<QPlainTextEdit*>(box);
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    const int blocks = edit->blockCount();
+    const QString text = edit->toPlainText();
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(edit->blockCount(), blocks + addedBlocks);
+    if (addedBlocks == 0)
+        QCOMPARE(edit->toPlainText(), text);
+    else
+        QCOMPARE(edit->toPlainText(), text + QLatin1Char('\n'));
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+}
+
+void TestWindows::helpTexts_paragraphsAndContactLine()
+{
+    const struct {
+        QString text;
+        int paragraphs;
+    } boxes[] = {{ui::help::usageText(), 5},
+                 {ui::help::troubleText(), 1},
+                 {ui::help::readingRulesText(), 6}};
+    for (const auto& box : boxes) {
+        const QStringList paragraphs = box.text.split(QStringLiteral("\r\n"));
+        QCOMPARE(paragraphs.size(), box.paragraphs);
+        for (const QString& p : paragraphs) {
+            QVERIFY2(p.startsWith(QStringLiteral("- ")), qPrintable(p));
+            QVERIFY(!p.contains(QLatin1Char('\n')) && !p.contains(QLatin1Char('\r')));
+        }
+    }
+    QVERIFY(ui::help::usageText().endsWith(QStringLiteral("kaydedip çıkın")));
+    QVERIFY(ui::help::readingRulesText().endsWith(QStringLiteral("gerekiyor. ")));
+    QCOMPARE(ui::help::contactLine(),
+             QStringLiteral("  İletişim için : https://orvelan.example  /  "
+                            "mail: orvelan@orvelan.example 'a mesaj atabilirsiniz."));
+}
+
+void TestWindows::tabOrder_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("Form1") << "Form1"
+                           << QStringList{"Text1",    "Command2", "Command1", "Command3", "Picture1",
+                                          "Picture2", "Picture3", "Command4", "Text2",    "Text1"};
+    QTest::newRow("Form2") << "Form2"
+                           << QStringList{"F1", "Kapat2", "F2", "okuma", "iletisim", "F1"};
+}
+
+void TestWindows::tabOrder()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, order);
+    Form1* form = openMain();
+    QVERIFY(form);
+    QWidget* top = form;
+    if (window == QLatin1String("Form2")) {
+        top = openHelp(form);
+        QVERIFY(top);
+    }
+    QCOMPARE(QApplication::focusWidget()->objectName(), order.first());
+    const QString f2Text = ui::help::troubleText();
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
+    }
+    // Tab moves the focus and types nothing into the boxes.
+    if (window == QLatin1String("Form2"))
+        QCOMPARE(control<QPlainTextEdit>(top, "F2")->toPlainText(), f2Text);
+}
+
+void TestWindows::closingMainWindow_keepsProgramUntilHelpCloses()
+{
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    QPointer<Form2> help;
+    bool runningWithHelpOnly = false;
+    bool mainWindowGone = false;
+
+    QTimer::singleShot(0, this, [&] {
+        control<QPushButton>(form, "Command4")->click();
+        help = form->helpWindow();
+        control<QPushButton>(form, "Command3")->click();
+    });
+    QTimer::singleShot(300, this, [&] {
+        mainWindowGone = m_form.isNull();
+        runningWithHelpOnly = help && help->isVisible();
+        if (help)
+            control<QPushButton>(help, "Kapat2")->click();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(2); });
+    watchdog.start(10000);
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+
+    // The real event loop ends only when the last window closes.
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(mainWindowGone);
+    QVERIFY(runningWithHelpOnly);
+    QCOMPARE(lastClosed.size(), 1);
+    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+}
+
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"
