@@ -318,9 +318,13 @@ TextLine* transliterationLine(const QString& source, const QFont& font)
             && source[i + 2] == QLatin1Char(']')) {
             const QChar mark = source[i + 1];
             QTextCharFormat format;
-            if (mark == QLatin1Char('\'') || mark == QLatin1Char('z') || mark == QLatin1Char('h'))
-                format.setForeground(QColor(0xd0, 0, 0));
-            else if (QStringLiteral("HÄÚ").contains(mark))
+            if (mark == QLatin1Char('\'') || mark == QLatin1Char('z') || mark == QLatin1Char('h')) {
+                format.setForeground(QColor(0xe0, 0, 0));
+                // A hairline apostrophe loses its red to the JPEG's half
+                // resolution colour; a heavier one keeps it.
+                if (mark == QLatin1Char('\''))
+                    format.setFontWeight(QFont::Bold);
+            } else if (QStringLiteral("HÄÚ").contains(mark))
                 format.setFontWeight(QFont::Bold);
             else
                 fail(QStringLiteral("bilinmeyen okuma işareti: [%1]").arg(mark));
