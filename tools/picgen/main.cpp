@@ -242,7 +242,7 @@ QImage renderBasmala(const QString& text, const QFont& font)
             const QRect ink = line.ink();
             if (ink.width() > W - 2 * marginX || ink.height() > H - 2 * marginY)
                 continue;
-            if ((ink.width() - plain.width()) * 3 < ink.width() / 1)
+            if ((ink.width() - plain.width()) * 3 < ink.width())
                 break;
             std::printf("basmala: %d px, %d tatweels\n", px, n);
             QImage img = whiteImage(W, H);
