@@ -114,6 +114,7 @@ private slots:
     void linesOfText_data();
     void linesOfText();
     void basmalaHasLongStroke();
+    void basmalaCentred();
     void transliterationRedMarksOnTheirLines();
     void icon_mostlyRedOnWhiteFillingEdges_data();
     void icon_mostlyRedOnWhiteFillingEdges();
@@ -361,6 +362,32 @@ void TestAssets::basmalaHasLongStroke()
                             .arg(row)
                             .arg(bands[0].top)
                             .arg(bands[0].bottom)));
+}
+
+void TestAssets::basmalaCentred()
+{
+    const QImage img = picture(QStringLiteral("basmala.jpg"));
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (qGray(img.pixel(x, y)) < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const int marginLeft = left, marginRight = img.width() - 1 - right;
+    const int marginTop = top, marginBottom = img.height() - 1 - bottom;
+    QVERIFY2(qAbs(marginLeft - marginRight) <= 3 && qAbs(marginTop - marginBottom) <= 3,
+             qPrintable(QStringLiteral("margins left %1 right %2 top %3 bottom %4")
+                            .arg(marginLeft)
+                            .arg(marginRight)
+                            .arg(marginTop)
+                            .arg(marginBottom)));
+    // One line across the picture, not a small word in its middle.
+    QVERIFY(right - left + 1 >= img.width() * 3 / 4);
 }
 
 // The red reading marks: the z on the third line, the two apostrophes on the
