@@ -1,7 +1,9 @@
 // Preload library: makes write(), fsync() or fdatasync() fail on files in
 // one folder, as a full disk or a failing disk would.
 //
-//   DORVENYA_FAULT_DIR=/folder DORVENYA_FAULT=write:EIO|write:ENOSPC|fsync:EIO
+//   DORVENYA_FAULT_DIR=/folder
+//   DORVENYA_FAULT=write:EIO|write:ENOSPC|fsync:EIO   on the files in it
+//   DORVENYA_FAULT=dirsync:EIO                        on the folder itself
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -29,7 +31,8 @@ bool faultFor(const char* call, int fd, int* err)
         return false;
     target[n] = '\0';
     const size_t dirLen = std::strlen(dir);
-    if (std::strncmp(target, dir, dirLen) != 0 || target[dirLen] != '/')
+    const bool onFolder = std::strcmp(call, "dirsync") == 0;
+    if (std::strncmp(target, dir, dirLen) != 0 || target[dirLen] != (onFolder ? '\0' : '/'))
         return false;
     const char* name = fault + callLen + 1;
     *err = std::strcmp(name, "ENOSPC") == 0 ? ENOSPC : EIO;
@@ -61,7 +64,7 @@ int fsync(int fd)
 {
     static auto real = next<int (*)(int)>("fsync");
     int err = 0;
-    if (faultFor("fsync", fd, &err)) {
+    if (faultFor("fsync", fd, &err) || faultFor("dirsync", fd, &err)) {
         errno = err;
         return -1;
     }

@@ -65,6 +65,7 @@ private slots:
     void countFails_keepsPreviousCount_data();
     void countFails_keepsPreviousCount();
     void startupLoad_cannotCreate_isSilent();
+    void folderSyncFails_reportedWithNewCountInPlace();
 
 private:
     QString prepare(const QString& kind);
@@ -271,6 +272,28 @@ void TestCountFailures::startupLoad_cannotCreate_isSilent()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.lines, QStringList{"text:"});
     QVERIFY(!QFileInfo::exists(m_countFolder + "/dorvenya.txt"));
+}
+
+// The new file is in place but its name may not survive a power cut: the user
+// hears of it, and the report does not claim the old count was kept.
+void TestCountFailures::folderSyncFails_reportedWithNewCountInPlace()
+{
+    const QString path = prepare("file");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", QStringLiteral(FAULTINJECT));
+    env.insert("DORVENYA_FAULT", "dirsync:EIO");
+    env.insert("DORVENYA_FAULT_DIR", QFileInfo(m_countFolder).canonicalFilePath());
+    QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    const Run result = run(m_cli, {path, "tr_TR", "set=41", "count", "dump"}, env);
+    const QString output = result.lines.join('\n');
+    QVERIFY2(result.lines.size() == 4, qPrintable(output + '\n' + result.errors));
+    QCOMPARE(result.lines.at(1), QStringLiteral("text:42"));
+    QVERIFY2(result.lines.at(2).startsWith(
+                 QStringLiteral("report:%1:").arg(number(ErrorNumber::CountFileFolderSyncFailed))),
+             qPrintable(output));
+    QVERIFY2(!result.lines.at(2).contains(QStringLiteral("önceki sayıyı koruyor")), qPrintable(output));
+    QCOMPARE(result.lines.at(3), QStringLiteral("file:42\\r\\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCountFailures)
