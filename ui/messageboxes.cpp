@@ -1,5 +1,6 @@
 #include "messageboxes.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,6 +36,14 @@ void prepare(QMessageBox& box, const QString& title, const QString& text)
     box.setText(text);
 }
 
+// Plain captions, as the message boxes have no icon either.
+void captionOnly(QMessageBox& box)
+{
+    const auto buttons = box.buttons();
+    for (QAbstractButton* button : buttons)
+        button->setIcon(QIcon());
+}
+
 void dropHeldEnter(QMessageBox& box)
 {
     auto* filter = new DropHeldEnter(&box);
@@ -53,6 +62,7 @@ void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QS
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
     box.setDefaultButton(QMessageBox::Ok);
+    captionOnly(box);
     dropHeldEnter(box);
     box.exec();
 }
@@ -66,6 +76,7 @@ bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QStri
     box.button(QMessageBox::No)->setText(QStringLiteral("Hayır"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    captionOnly(box);
     dropHeldEnter(box);
     return box.exec() == QMessageBox::Yes;
 }

@@ -62,6 +62,7 @@ void TestMessageBoxes::question_looksAsGiven()
     QString title, text, yes, no, defaultCaption;
     QMessageBox::Icon icon = QMessageBox::Critical;
     int buttonCount = 0;
+    bool buttonIcons = true;
     whenBoxShows([&](QMessageBox* box) {
         title = box->windowTitle();
         text = box->text();
@@ -70,6 +71,8 @@ void TestMessageBoxes::question_looksAsGiven()
         yes = box->button(QMessageBox::Yes)->text();
         no = box->button(QMessageBox::No)->text();
         defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        buttonIcons = !box->button(QMessageBox::Yes)->icon().isNull() ||
+                      !box->button(QMessageBox::No)->icon().isNull();
         box->button(QMessageBox::No)->click();
     });
     m_boxes.askYesNo(&m_parent, QStringLiteral("Dikkat!"), QStringLiteral("<b>Emin misiniz</b> ?"));
@@ -80,6 +83,7 @@ void TestMessageBoxes::question_looksAsGiven()
     QCOMPARE(yes, QStringLiteral("Evet"));
     QCOMPARE(no, QStringLiteral("Hayır"));
     QCOMPARE(defaultCaption, QStringLiteral("Evet"));
+    QVERIFY(!buttonIcons);
 }
 
 void TestMessageBoxes::question_answers_data()

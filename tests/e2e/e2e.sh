@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The real program under an X server of its own, typed into with xdotool.
+# Usage: e2e.sh PROGRAM ARTIFACT_DIR
+# Screenshots of both windows (and of the message boxes) go to ARTIFACT_DIR.
+set -uo pipefail
+
+program=$1
+artifacts=$2
+mkdir -p "$artifacts"
+
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+        kill "$app_pid" 2>/dev/null
+        wait "$app_pid" 2>/dev/null
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+step() { echo "-- $*"; }
+
+# Polls a command for up to $1 tenths of a second.
+wait_for() {
+    local tenths=$1
+    shift
+    for ((i = 0; i < tenths; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+display_ready() { [ -s "$work/display" ]; }
+if ! wait_for 100 display_ready; then
+    echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+echo "Xvfb on $DISPLAY"
+
+home="$work/home"
+count_file="$home/dorvenya.txt"
+main_title='^4\.444 Dorvenya Duası$'
+
+file_is() { [ -f "$count_file" ] && [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
+file_shows() { if [ -f "$count_file" ]; then od -c "$count_file" | head -n2; else echo "(no file)"; fi; }
+expect_file() {
+    if ! wait_for 30 file_is "$1"; then
+        fail "$2: the count file should hold \"$1\" CR LF, holds:"; file_shows
+    fi
+}
+app_alive() { kill -0 "$app_pid" 2>/dev/null; }
+app_gone() { ! app_alive; }
+
+# Visible windows of the program whose title matches $1.
+windows_named() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null; }
+window_shown() { [ -n "$(windows_named "$1")" ]; }
+wait_window() {
+    if ! wait_for 100 window_shown "$1"; then
+        return 1
+    fi
+    sleep 0.3 # let it paint
+    windows_named "$1" | head -n1
+}
+
+start_program() {
+    HOME="$home" "$program" >>"$work/program.log" 2>&1 &
+    app_pid=$!
+    main_window=$(wait_window "$main_title") || { fail "the main window did not open"; return 1; }
+}
+
+# Ends the program through its own "Kapat" and checks that it exits cleanly.
+close_program() {
+    xdotool mousemove --window "$main_window" 488 276 click 1
+    if ! wait_for 100 app_gone; then
+        fail "Kapat did not end the program"; return 1
+    fi
+    wait "$app_pid"
+    local rc=$?
+    [ "$rc" -eq 0 ] || fail "the program exited with status $rc"
+    app_pid=""
+}
+
+press_enter() {
+    xdotool windowfocus --sync "$1"
+    xdotool key --clearmodifiers Return
+}
+
+mkdir -p "$home"
+
+step "first start creates the count file holding 0; three Enters save 3"
+if start_program; then
+    expect_file 0 "first start"
+    import -window "$main_window" "$artifacts/screenshot-main-start.png"
+    for n in 1 2 3; do
+        press_enter "$main_window"
+        expect_file "$n" "Enter number $n"
+    done
+    sleep 0.3
+    import -window "$main_window" "$artifacts/screenshot-main.png"
+
+    step "Kapat on the main window leaves the help window and the program running"
+    xdotool mousemove --window "$main_window" 488 236 click 1 # Yardım
+    if help_window=$(wait_window '^Yardım$'); then
+        import -window "$help_window" "$artifacts/screenshot-help.png"
+        xdotool mousemove --window "$main_window" 488 276 click 1 # Kapat
+        sleep 1
+        app_alive || fail "the program ended while the help window was open"
+        window_shown "$main_title" && fail "the main window is still shown after Kapat"
+        window_shown '^Yardım$' || fail "the help window closed with the main window"
+        xdotool mousemove --window "$help_window" 304 460 click 1 # Kapat2
+        if wait_for 100 app_gone; then
+            wait "$app_pid"
+            rc=$?
+            [ "$rc" -eq 0 ] || fail "the program exited with status $rc"
+            app_pid=""
+        else
+            fail "closing the help window after the main window did not end the program"
+        fi
+    else
+        fail "Yardım did not open the help window"
+    fi
+    expect_file 3 "after closing"
+fi
+
+step "4443: Enter saves 4444, the next Enter shows the completion message, then saves 0"
+printf '4443\r\n' >"$count_file"
+if start_program; then
+    press_enter "$main_window"
+    expect_file 4444 "Enter from 4443"
+    press_enter "$main_window"
+    if box=$(wait_window '^Dikkat!$'); then
+        import -window "$box" "$artifacts/screenshot-completion.png"
+        file_is 4444 || { fail "the count file changed before the message was answered"; file_shows; }
+        press_enter "$box"
+        expect_file 0 "after the completion message"
+        wait_for 30 window_shown '^Dikkat!$' && fail "the completion message stayed open"
+    else
+        fail "no completion message titled Dikkat! after 4444"
+    fi
+    close_program
+fi
+
+step "abc: Enter shows the error report, the program goes on, the file keeps abc"
+printf 'abc\r\n' >"$count_file"
+if start_program; then
+    press_enter "$main_window"
+    other_window() { windows_named '.' | grep -vx "$main_window" | head -n1 | grep -q .; }
+    if wait_for 100 other_window; then
+        sleep 0.3
+        report=$(windows_named '.' | grep -vx "$main_window" | head -n1)
+        import -window "$report" "$artifacts/screenshot-error.png"
+        press_enter "$report"
+        sleep 0.5
+        app_alive || fail "the program ended after the error report"
+        window_shown "$main_title" || fail "the main window is gone after the error report"
+    else
+        fail "no error report for a count file holding abc"
+    fi
+    file_is abc || { fail "the count file should still hold abc"; file_shows; }
+    close_program
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program said:"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "all end-to-end checks passed; screenshots in $artifacts"
