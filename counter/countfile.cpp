@@ -9,9 +9,14 @@
 #include <QIODevice>
 
 #include <cerrno>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using runtime::ErrorNumber;
 using runtime::makeError;
@@ -32,12 +37,80 @@ QString reasonFor(int errnoValue, const QFileDevice& file)
     return errnoValue != 0 ? runtime::systemReason(errnoValue) : file.errorString();
 }
 
+enum class Entry { Missing, File, ReadOnlyFile, NoFile };
+
+// What stands at the count file's path, seen before it is replaced.
+Entry inspect(const QString& path)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return Entry::Missing;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+        return Entry::NoFile;
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? Entry::ReadOnlyFile : Entry::File;
+#else
+    const QByteArray native = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(native.constData(), &entry) != 0)
+        return Entry::Missing;
+    struct stat target {};
+    if (::stat(native.constData(), &target) != 0 || !S_ISREG(target.st_mode))
+        return Entry::NoFile; // a folder, a fifo, a dangling link, ...
+    // No write bit at all is the read-only mark a user sets; root passes
+    // access(), so the bits are checked as well. access() also catches an
+    // immutable file and a read-only file system.
+    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
+        return Entry::ReadOnlyFile;
+    return Entry::File;
+#endif
+}
+
+// Syncs the written data; Qt's own sync inside commit() ignores failures.
+// Returns 0 or the system's error number.
+int syncData(QSaveFile& file)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(file); // commit() flushes the file's buffers
+    return 0;
+#else
+    return ::fsync(file.handle()) == 0 ? 0 : errno;
+#endif
+}
+
+// Syncs the folder that holds path, so that the new name survives a power
+// cut. Returns 0 or the system's error number.
+int syncFolderOf(const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path); // NTFS journals the rename itself
+    return 0;
+#else
+    const QString folder = QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; that is no fault of the save.
+    return (result == EINVAL || result == ENOTSUP) ? 0 : result;
+#endif
+}
+
 } // namespace
 
 bool exists(const QString& path)
 {
+#ifdef Q_OS_WIN
+    // Ordinary files only: hidden and system files do not count either.
+    const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()));
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_HIDDEN
+                           | FILE_ATTRIBUTE_SYSTEM));
+#else
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+#endif
 }
 
 void create(const QString& path)
@@ -104,17 +177,14 @@ Rewrite::~Rewrite()
 
 void Rewrite::open()
 {
-    const QByteArray native = QFile::encodeName(m_path);
-    struct stat entry {};
-    if (::lstat(native.constData(), &entry) == 0) {
-        struct stat target {};
-        if (::stat(native.constData(), &target) != 0 || !S_ISREG(target.st_mode))
-            fail(ErrorNumber::CountFileNotRegular, m_path);
-        // No write bit at all is the read-only mark a user sets; root passes
-        // access(), so the bits are checked as well. access() also catches an
-        // immutable file and a read-only file system.
-        if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
-            fail(ErrorNumber::CountFileReadOnly, m_path);
+    switch (inspect(m_path)) {
+    case Entry::NoFile:
+        fail(ErrorNumber::CountFileNotRegular, m_path);
+    case Entry::ReadOnlyFile:
+        fail(ErrorNumber::CountFileReadOnly, m_path);
+    case Entry::Missing:
+    case Entry::File:
+        break;
     }
     m_file.setFileName(m_path);
     errno = 0;
@@ -133,9 +203,7 @@ void Rewrite::writeLineAndCommit(const QString& text)
         m_file.cancelWriting();
         fail(ErrorNumber::CountFileWriteFailed, m_path, reasonFor(e, m_file));
     }
-    // commit() syncs too, but ignores a failure of it.
-    if (::fsync(m_file.handle()) != 0) {
-        const int e = errno;
+    if (const int e = syncData(m_file)) {
         m_file.cancelWriting();
         fail(ErrorNumber::CountFileWriteFailed, m_path, runtime::systemReason(e));
     }
@@ -143,17 +211,8 @@ void Rewrite::writeLineAndCommit(const QString& text)
     if (!m_file.commit())
         fail(ErrorNumber::CountFileWriteFailed, m_path, reasonFor(errno, m_file));
 
-    // The new name must survive a power cut as well.
-    const QString folder = QFileInfo(QFileInfo(m_path).canonicalFilePath()).absolutePath();
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        fail(ErrorNumber::CountFileFolderSyncFailed, m_path, runtime::systemReason(errno));
-    const int syncResult = ::fsync(dirFd);
-    const int syncErrno = errno;
-    ::close(dirFd);
-    // Some file systems cannot sync a folder; that is no fault of the save.
-    if (syncResult != 0 && syncErrno != EINVAL && syncErrno != ENOTSUP)
-        fail(ErrorNumber::CountFileFolderSyncFailed, m_path, runtime::systemReason(syncErrno));
+    if (const int e = syncFolderOf(m_path))
+        fail(ErrorNumber::CountFileFolderSyncFailed, m_path, runtime::systemReason(e));
 }
 
 } // namespace counter::countfile
