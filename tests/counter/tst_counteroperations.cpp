@@ -17,7 +17,6 @@ namespace {
 
 constexpr int number(ErrorNumber n) { return static_cast<int>(n); }
 
-const QString title = QStringLiteral("Dikkat!");
 const QString completion = QStringLiteral("completion:Dikkat!|4.444'ü tamamladınız. Allah kabul etsin:)");
 const QString question = QStringLiteral("question:Dikkat!|Sayıyı sıfırlamak istediğinizden eminmisiniz ?");
 

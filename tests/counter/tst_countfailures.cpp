@@ -64,7 +64,8 @@ private slots:
 
     void countFails_keepsPreviousCount_data();
     void countFails_keepsPreviousCount();
-    void startupLoad_cannotCreate_isSilent();
+    void startupLoad_fails_isSilent_data();
+    void startupLoad_fails_isSilent();
     void folderSyncFails_reportedWithNewCountInPlace();
 
 private:
@@ -137,8 +138,9 @@ QStringList TestCountFailures::wrapped(const QString& kind, const QStringList& c
     if (how == "nobody") {
         if (!isRoot())
             return cli; // an ordinary user meets the permission bits already
-        if (!commandWorks("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "true"})) {
-            *skipReason = QStringLiteral("setpriv cannot switch to user 65534 here");
+        if (!commandWorks("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "test", "-x", m_cli})) {
+            *skipReason = QStringLiteral("setpriv cannot run the test's copy of countcli as user 65534 "
+                                         "(no setpriv, or the temporary folder is out of its reach)");
             return {};
         }
         return QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + cli;
@@ -258,20 +260,37 @@ void TestCountFailures::countFails_keepsPreviousCount()
     }
 }
 
-// A folder that takes no new file: the start-up load cannot create the count
-// file, shows no message and leaves the count text empty.
-void TestCountFailures::startupLoad_cannotCreate_isSilent()
+// The start-up load shows no message and leaves the count text empty when
+// it cannot create or read the count file; a file it could not read stays.
+void TestCountFailures::startupLoad_fails_isSilent_data()
 {
-    QFile::setPermissions(m_countFolder, QFile::Permissions(0x5555));
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("fileAfter");
+    QTest::newRow("folder allows no new file") << "nonewfile-empty" << "file:<unreadable>";
+    QTest::newRow("file not readable") << "unreadable" << "file:41\\r\\n";
+}
+
+void TestCountFailures::startupLoad_fails_isSilent()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, fileAfter);
+    const QString path = m_countFolder + "/dorvenya.txt";
+    if (setup == "unreadable") {
+        prepare("file");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    } else {
+        QVERIFY(QFile::setPermissions(m_countFolder, QFile::Permissions(0x5555)));
+    }
     QString skipReason;
-    const QStringList command =
-        wrapped("nobody", {m_cli, m_countFolder + "/dorvenya.txt", "tr_TR", "load"}, &skipReason);
+    const QStringList command = wrapped("nobody", {m_cli, path, "tr_TR", "load"}, &skipReason);
     if (command.isEmpty())
         QSKIP(qPrintable(skipReason));
     const Run result = run(command.first(), command.mid(1));
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.lines, QStringList{"text:"});
-    QVERIFY(!QFileInfo::exists(m_countFolder + "/dorvenya.txt"));
+    // Looked at as the suite's own user, who may read it.
+    const Run after = run(m_cli, {path, "tr_TR", "dump"});
+    QCOMPARE(after.lines, QStringList{fileAfter});
 }
 
 // The new file is in place but its name may not survive a power cut: the user
