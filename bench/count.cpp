@@ -1,0 +1,156 @@
+// One count: Enter on Form1 to the new count painted in Text1 and the count
+// file saved, against the floor of the same atomic save in plain system
+// calls. Runs on Qt's offscreen platform; the files live on the real disk.
+//
+//   bench_count FOLDER PRESSES
+//
+// Each press is interleaved with one floor save without and one with the
+// folder sync (the program syncs the folder too). Prints medians and ratios.
+
+#include "form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+[[noreturn]] void die(const char* message)
+{
+    std::fprintf(stderr, "bench_count: %s\n", message);
+    std::exit(1);
+}
+
+// The floor: write a temporary file, flush it to disk, rename it over the
+// old one; with syncFolder, also flush the folder so the rename is durable.
+void floorSave(const QByteArray& folder, const QByteArray& content, bool syncFolder)
+{
+    const QByteArray tmp = folder + "/floor.txt.new";
+    const QByteArray target = folder + "/floor.txt";
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, content.constData(), size_t(content.size())) != content.size()
+        || ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.constData(), target.constData()) != 0)
+        die("floor save failed");
+    if (syncFolder) {
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || ::fsync(dir) != 0 || ::close(dir) != 0)
+            die("floor folder sync failed");
+    }
+}
+
+// Tells when Text1 has been painted since the last reset().
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        die("usage: bench_count FOLDER PRESSES");
+    const QString folder = QDir(args.at(1)).absolutePath();
+    const int presses = args.at(2).toInt();
+    // Stay below 4444: the completion message is modal.
+    if (presses < 1 || presses >= 4444)
+        die("PRESSES must be between 1 and 4443");
+
+    if (!QDir().mkpath(folder))
+        die("cannot create the folder");
+    const QString countPath = folder + QStringLiteral("/dorvenya.txt");
+    {
+        QFile f(countPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write("0\r\n") != 3)
+            die("cannot write the count file");
+    }
+
+    auto* form1 = new ui::Form1(countPath);
+    form1->show();
+    if (!QTest::qWaitForWindowExposed(form1))
+        die("Form1 was not shown");
+    form1->activateWindow();
+    auto* text1 = form1->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    if (!text1)
+        die("no Text1");
+    text1->setFocus();
+    PaintWatch watch;
+    text1->installEventFilter(&watch);
+    QCoreApplication::processEvents();
+
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    std::vector<double> program, floorPlain, floorSynced;
+    int count = 0;
+    auto press = [&] {
+        watch.painted = false;
+        const auto t0 = Clock::now();
+        QTest::keyClick(text1, Qt::Key_Return);
+        while (!watch.painted)
+            QCoreApplication::processEvents();
+        program.push_back(ms(t0, Clock::now()));
+        ++count;
+    };
+    auto floor = [&](bool syncFolder) {
+        const QByteArray content = QByteArray::number(count) + "\r\n";
+        const auto t0 = Clock::now();
+        floorSave(nativeFolder, content, syncFolder);
+        (syncFolder ? floorSynced : floorPlain).push_back(ms(t0, Clock::now()));
+    };
+    // One of each per step, in a rotating order, so that the disk's moods
+    // fall on all three alike.
+    for (int i = 0; i < presses; ++i) {
+        switch (i % 3) {
+        case 0: press(); floor(false); floor(true); break;
+        case 1: floor(false); floor(true); press(); break;
+        default: floor(true); press(); floor(false); break;
+        }
+    }
+
+    // Every press must have counted and been saved, or the figure means nothing.
+    QFile saved(countPath);
+    if (text1->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly)
+        || saved.readAll() != QByteArray::number(count) + "\r\n")
+        die("the presses did not all count and save");
+
+    const double p = median(program), fp = median(floorPlain), fs = median(floorSynced);
+    std::printf("count    presses %d; median ms: program %.3f, floor with folder sync %.3f, "
+                "without %.3f; ratio %.3f (%.3f against the floor without folder sync)\n",
+                count, p, fs, fp, p / fs, p / fp);
+    form1->close();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#include "firstpaint.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+class FirstPaintFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // Queued: runs after this paint pass has painted the children
+            // (the pictures) and flushed the window to the screen.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    const char byte = 1;
+                    (void)!::write(3, &byte, 1);
+                    ::_exit(0);
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+void exitAfterFirstPaint(QWidget* window)
+{
+    window->installEventFilter(new FirstPaintFilter(window));
+}
+
+} // namespace bench

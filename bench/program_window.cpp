@@ -1,0 +1,20 @@
+// The program's start, line for line as ui/main.cpp, ending at the first
+// paint of Form1: the start-up figure and the peak memory of the program.
+
+#include "firstpaint.h"
+#include "form1.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+
+    const QString countFilePath = QDir::homePath() + QStringLiteral("/dorvenya.txt");
+
+    auto* form1 = new ui::Form1(countFilePath);
+    bench::exitAfterFirstPaint(form1);
+    form1->show();
+    return app.exec();
+}

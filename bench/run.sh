@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds and runs the three benchmarks and prints each figure as a ratio
+# against its floor, measured side by side in the same run.
+#   STARTUP_RUNS  start-ups of each executable (default 60)
+#   PRESSES       Enter presses for one count (default 3000; at most 4443)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./tools/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target bench
+
+bin=build/default/bench
+# On the real disk, under the build folder: the count files are fsync'ed.
+work=$(mktemp -d "$PWD/$bin/run.XXXXXX")
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An X server of our own; -displayfd picks a free display number.
+Xvfb -displayfd 6 -screen 0 1280x1024x24 -nolisten tcp 6>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=":$(head -n1 "$work/display")"
+
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+printf '0\r\n' >"$work/home/dorvenya.txt"
+
+echo "== 1 and 3: start-up to first paint, peak memory (Xvfb $display) =="
+startup=$(DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+    "$bin/bench_startup" "${STARTUP_RUNS:-60}" "$bin/bench_program_window" "$bin/bench_floor_window")
+echo "$startup"
+
+echo "== 2: one count, Enter to count shown and saved (offscreen, $work) =="
+count=$(XDG_RUNTIME_DIR="$work/runtime" "$bin/bench_count" "$work/count" "${PRESSES:-3000}")
+echo "$count"
+
+ratio() { sed -n "s/^$1 .*; ratio \([0-9.]*\).*/\1/p" <<<"$2"; }
+echo "== Ratios (goal) =="
+echo "start-up  $(ratio startup "$startup")  (1.2)"
+echo "one count $(ratio count "$count")  (1.3)"
+echo "memory    $(ratio memory "$startup")  (1.2)"
