@@ -29,11 +29,14 @@ QString numberToText(double value, const QLocale& locale)
 {
     if (value == 0.0)
         return integerToText(0); // also for -0: a count never shows "-0"
-    QLocale plain = locale;
-    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
     // 'G' keeps 15 significant digits, drops trailing zeros and switches to
-    // an exponent below 1E-4 and from 1E+15 on.
-    return plain.toString(value, 'G', 15);
+    // an exponent below 1E-4 and from 1E+15 on. The C locale gives ASCII
+    // digits and sign without grouping; some locales' own digits and signs
+    // (Arabic, Persian) do not read back. Only the decimal separator is the
+    // user's.
+    QString text = QLocale::c().toString(value, 'G', 15);
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    return text;
 }
 
 QString integerToText(int value)

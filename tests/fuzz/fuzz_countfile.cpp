@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    static const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
 
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&bytes);
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (field.size() > counter::countfile::maxFieldBytes)
         std::abort();
-    for (const QLocale* locale : {&turkish, &english}) {
+    for (const QLocale* locale : {&turkish, &english, &arabic}) {
         convert(field, *locale);
         convert(QString::fromUtf8(bytes), *locale);
     }

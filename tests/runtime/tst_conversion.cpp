@@ -122,6 +122,9 @@ void TestConversion::numberToText_data()
     QTest::newRow("large, Turkish") << "tr_TR" << 123456789012345678.0 << "1,23456789012346E+17";
     QTest::newRow("small plain") << "en_US" << 0.0001 << "0.0001";
     QTest::newRow("small exponent") << "en_US" << 0.00001 << "1E-05";
+    QTest::newRow("Arabic: plain digits") << "ar_EG" << 4444.0 << "4444";
+    QTest::newRow("Arabic: own decimal separator") << "ar_EG" << -2.5 << QString::fromUtf8("-2\xD9\xAB" "5");
+    QTest::newRow("Swedish: ASCII minus") << "sv_SE" << -2.5 << "-2,5";
 }
 
 void TestConversion::numberToText()
@@ -136,8 +139,9 @@ void TestConversion::numberToText_roundTrip_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("value");
-    for (const char* locale : {"tr_TR", "en_US", "de_DE"}) {
-        for (double value : {1.0, 4444.0, 12345678.0, 3.5, -0.25, 1e20, 2.5e-7}) {
+    // Arabic and Persian have digits, separators and minus signs of their own.
+    for (const char* locale : {"tr_TR", "en_US", "de_DE", "sv_SE", "ar_EG", "fa_IR"}) {
+        for (double value : {1.0, 4444.0, 12345678.0, 3.5, -2.5, -0.25, 1e20, -1.5e20, 2.5e-7}) {
             QTest::addRow("%s %g", locale, value) << QString::fromLatin1(locale) << value;
         }
     }
