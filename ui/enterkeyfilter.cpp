@@ -9,25 +9,20 @@
 namespace ui {
 
 EnterKeyFilter::EnterKeyFilter(QWidget* window, QPushButton* defaultButton)
-    : QObject(window), m_window(window), m_defaultButton(defaultButton)
-{
-}
+    : QObject(window), m_window(window), m_defaultButton(defaultButton) {}
 
-void EnterKeyFilter::watchAll()
-{
+void EnterKeyFilter::watchAll() {
     watch(m_window);
     const auto children = m_window->findChildren<QWidget*>();
     for (QWidget* child : children)
         watch(child);
 }
 
-void EnterKeyFilter::watch(QWidget* widget)
-{
+void EnterKeyFilter::watch(QWidget* widget) {
     widget->installEventFilter(this);
 }
 
-bool EnterKeyFilter::eventFilter(QObject* watched, QEvent* event)
-{
+bool EnterKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -13,7 +13,7 @@ namespace ui {
 // Enter counts once, so the key's auto-repeat presses are dropped. In an
 // editable multi-line box Ctrl+Enter types a line break instead.
 class EnterKeyFilter : public QObject {
-public:
+  public:
     // defaultButton may be null: Enter then presses only a focused button.
     EnterKeyFilter(QWidget* window, QPushButton* defaultButton);
 
@@ -21,10 +21,10 @@ public:
     void watchAll();
     void watch(QWidget* widget);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* m_window;
     QPointer<QPushButton> m_defaultButton;
 };

@@ -1,12 +1,12 @@
 #include "form1.h"
 
 #include "enterkeyfilter.h"
+#include "fonts.h"
 #include "form2.h"
 #include "picturebox.h"
 #include "runtimeerror.h"
 #include "twips.h"
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
@@ -23,8 +23,7 @@ const QColor lightBlue(192, 192, 255);
 const QColor titleTextWhite(255, 255, 255);
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption,
-                    const QRect& geometry, const QString& description)
-{
+                    const QRect& geometry, const QString& description) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setGeometry(geometry);
@@ -33,24 +32,11 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     return b;
 }
 
-// The layout was made for "MS Sans Serif". Where it is missing, a font of
-// the same widths keeps the help texts inside their boxes; the wider generic
-// sans-serif fallback would cut off their last lines.
-void addFontSubstitutes()
-{
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Microsoft Sans Serif"),
-                                QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("Nimbus Sans")});
-}
-
 } // namespace
 
 Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> messageBoxes,
              const QLocale& locale)
-    : m_messageBoxes(std::move(messageBoxes)), m_operations(*this, countFilePath, locale)
-{
-    addFontSubstitutes();
+    : m_messageBoxes(std::move(messageBoxes)), m_operations(*this, countFilePath, locale) {
     setObjectName(QStringLiteral("Form1"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("4.444 Dorvenya Duası"));
@@ -66,11 +52,7 @@ Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> message
     m_text1->setReadOnly(true);
     m_text1->setAlignment(Qt::AlignCenter);
     {
-        QFont font(QStringLiteral("MS Sans Serif"));
-        font.setStyleHint(QFont::SansSerif);
-        font.setPointSizeF(24);
-        font.setWeight(QFont::Bold);
-        m_text1->setFont(font);
+        m_text1->setFont(sansSerifFont(24, QFont::Bold));
         QPalette textPal = m_text1->palette();
         textPal.setColor(QPalette::Text, QColor(255, 0, 0));
         m_text1->setPalette(textPal);
@@ -105,20 +87,16 @@ Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> message
     m_picture3->setGeometry(twipsRect(240, 120, 6135, 1095));
     m_picture3->setAccessibleName(QStringLiteral("Besmele"));
 
-    m_command4 = button(this, QStringLiteral("Command4"), QStringLiteral("Yardım"),
-                        twipsRect(6600, 3360, 1455, 375),
-                        QStringLiteral("Yardım penceresini açar"));
+    m_command4 =
+        button(this, QStringLiteral("Command4"), QStringLiteral("Yardım"),
+               twipsRect(6600, 3360, 1455, 375), QStringLiteral("Yardım penceresini açar"));
 
     m_text2 = new QLineEdit(QStringLiteral("Text2"), this);
     m_text2->setObjectName(QStringLiteral("Text2"));
     m_text2->setGeometry(twipsRect(6480, 8040, 1575, 255));
     m_text2->setFrame(false);
     {
-        QFont font(QStringLiteral("Lucida Handwriting"));
-        font.setStyleHint(QFont::Cursive);
-        font.setPointSizeF(8.25);
-        font.setWeight(QFont::Normal);
-        m_text2->setFont(font);
+        m_text2->setFont(handwritingFont(8.25, QFont::Normal));
         QPalette textPal = m_text2->palette();
         textPal.setColor(QPalette::Base, lightBlue);
         m_text2->setPalette(textPal);
@@ -153,13 +131,11 @@ Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> message
 
 Form1::~Form1() = default;
 
-Form2* Form1::helpWindow() const
-{
+Form2* Form1::helpWindow() const {
     return m_help;
 }
 
-void Form1::showHelp()
-{
+void Form1::showHelp() {
     // One help window at most: made at first use, raised when it already exists.
     if (!m_help)
         m_help = new Form2;
@@ -168,33 +144,27 @@ void Form1::showHelp()
     m_help->activateWindow();
 }
 
-QString Form1::countText() const
-{
+QString Form1::countText() const {
     return m_text1->text();
 }
 
-void Form1::setCountText(const QString& text)
-{
+void Form1::setCountText(const QString& text) {
     m_text1->setText(text);
 }
 
-void Form1::setAuthorName(const QString& name)
-{
+void Form1::setAuthorName(const QString& name) {
     m_text2->setText(name);
 }
 
-void Form1::showCompletionMessage(const QString& title, const QString& prompt)
-{
+void Form1::showCompletionMessage(const QString& title, const QString& prompt) {
     m_messageBoxes->showMessage(this, title, prompt);
 }
 
-bool Form1::askResetQuestion(const QString& title, const QString& prompt)
-{
+bool Form1::askResetQuestion(const QString& title, const QString& prompt) {
     return m_messageBoxes->askYesNo(this, title, prompt);
 }
 
-void Form1::showErrorReport(const runtime::RuntimeError& error)
-{
+void Form1::showErrorReport(const runtime::RuntimeError& error) {
     m_messageBoxes->showMessage(this, runtime::errorReportTitle(), runtime::errorReportText(error));
 }
 

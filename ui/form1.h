@@ -22,7 +22,7 @@ class PictureBox;
 // pictures of the prayer and four buttons. The count itself lives only in
 // Text1's text; the counter operations read and write it through CounterView.
 class Form1 : public QWidget, public counter::CounterView {
-public:
+  public:
     // countFilePath: where the count is saved; messageBoxes answer the
     // completion message, the reset question and the error report.
     explicit Form1(const QString& countFilePath,
@@ -40,7 +40,7 @@ public:
     bool askResetQuestion(const QString& title, const QString& prompt) override;
     void showErrorReport(const runtime::RuntimeError& error) override;
 
-private:
+  private:
     void showHelp();
 
     std::shared_ptr<MessageBoxes> m_messageBoxes;

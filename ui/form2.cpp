@@ -1,6 +1,7 @@
 #include "form2.h"
 
 #include "enterkeyfilter.h"
+#include "fonts.h"
 #include "helptexts.h"
 #include "twips.h"
 
@@ -15,27 +16,20 @@ namespace {
 
 const QColor lightPink(255, 192, 255);
 
-QFont boxFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(8.25);
-    font.setWeight(QFont::Bold);
-    return font;
+QFont boxFont() {
+    return sansSerifFont(8.25, QFont::Bold);
 }
 
 // The boxes take the window's pink as their ground and the system's window
 // text colour for their text.
-void colourBox(QWidget* box)
-{
+void colourBox(QWidget* box) {
     QPalette pal = box->palette();
     pal.setColor(QPalette::Base, lightPink);
     box->setPalette(pal);
 }
 
 QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, const QRect& geometry,
-                             bool readOnly, bool framed, const QString& accessibleName)
-{
+                             bool readOnly, bool framed, const QString& accessibleName) {
     auto* box = new QPlainTextEdit(parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
@@ -59,8 +53,7 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, const QRect& 
 
 } // namespace
 
-Form2::Form2()
-{
+Form2::Form2() {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Yardım"));

@@ -12,10 +12,10 @@ namespace ui {
 // Modeless and without an owner; closing it destroys it, so the next show
 // builds it and fills its boxes anew.
 class Form2 : public QWidget {
-public:
+  public:
     Form2();
 
-private:
+  private:
     QPlainTextEdit* m_f1;
     QPushButton* m_kapat2;
     QPlainTextEdit* m_f2;

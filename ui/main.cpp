@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
 
     // The one fixed place of the count file; everything below takes it as a parameter.

@@ -12,12 +12,11 @@ namespace {
 // A held Enter that opened a box must not answer it as well: the reset
 // question would be answered "Evet" by the key's auto-repeat alone.
 class DropHeldEnter : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -28,8 +27,7 @@ protected:
     }
 };
 
-void prepare(QMessageBox& box, const QString& title, const QString& text)
-{
+void prepare(QMessageBox& box, const QString& title, const QString& text) {
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
@@ -37,15 +35,13 @@ void prepare(QMessageBox& box, const QString& title, const QString& text)
 }
 
 // Plain captions, as the message boxes have no icon either.
-void captionOnly(QMessageBox& box)
-{
+void captionOnly(QMessageBox& box) {
     const auto buttons = box.buttons();
     for (QAbstractButton* button : buttons)
         button->setIcon(QIcon());
 }
 
-void dropHeldEnter(QMessageBox& box)
-{
+void dropHeldEnter(QMessageBox& box) {
     auto* filter = new DropHeldEnter(&box);
     box.installEventFilter(filter);
     const auto children = box.findChildren<QWidget*>();
@@ -55,8 +51,7 @@ void dropHeldEnter(QMessageBox& box)
 
 } // namespace
 
-void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QString& text)
-{
+void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(parent);
     prepare(box, title, text);
     box.setStandardButtons(QMessageBox::Ok);
@@ -67,8 +62,7 @@ void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QS
     box.exec();
 }
 
-bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QString& text)
-{
+bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(parent);
     prepare(box, title, text);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -9,7 +9,7 @@ namespace ui {
 // The modal message boxes of the main window. The program uses
 // QtMessageBoxes; tests pass an answering fake instead.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
 
     // An OK button ("Tamam") only, no icon. Returns when the user answers.
@@ -19,7 +19,7 @@ public:
 };
 
 class QtMessageBoxes : public MessageBoxes {
-public:
+  public:
     void showMessage(QWidget* parent, const QString& title, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
 };

@@ -7,8 +7,7 @@ namespace ui {
 
 PictureBox::PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                        QWidget* parent)
-    : QFrame(parent), m_picture(imagePath)
-{
+    : QFrame(parent), m_picture(imagePath) {
     setObjectName(name);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -20,14 +19,12 @@ PictureBox::PictureBox(const QString& name, const QString& imagePath, const QCol
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QSize PictureBox::sizeForPicture() const
-{
+QSize PictureBox::sizeForPicture() const {
     const int frame = 2 * frameWidth();
     return m_picture.deviceIndependentSize().toSize() + QSize(frame, frame);
 }
 
-void PictureBox::paintEvent(QPaintEvent* event)
-{
+void PictureBox::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     if (m_picture.isNull())
         return;

@@ -9,7 +9,7 @@ namespace ui {
 // A picture in a 2-pixel sunken frame, shown unscaled from the inner top-left
 // corner and cut off at the inner right and bottom edges.
 class PictureBox : public QFrame {
-public:
+  public:
     PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                QWidget* parent);
 
@@ -17,10 +17,10 @@ public:
     // The outer size that shows the whole picture and the frame.
     QSize sizeForPicture() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QPixmap m_picture;
 };
 

@@ -10,18 +10,15 @@ namespace ui {
 // the rest.
 inline constexpr int twipsPerPixel = 15;
 
-constexpr int twipsToPixels(int twips)
-{
+constexpr int twipsToPixels(int twips) {
     return (twips + twipsPerPixel / 2) / twipsPerPixel;
 }
 
-constexpr QSize twipsSize(int width, int height)
-{
+constexpr QSize twipsSize(int width, int height) {
     return {twipsToPixels(width), twipsToPixels(height)};
 }
 
-constexpr QRect twipsRect(int left, int top, int width, int height)
-{
+constexpr QRect twipsRect(int left, int top, int width, int height) {
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 

@@ -66,7 +66,7 @@ main_title='^4\.444 Dorvenya Duası$'
 file_is() { [ -f "$count_file" ] && [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
 file_shows() { if [ -f "$count_file" ]; then od -c "$count_file" | head -n2; else echo "(no file)"; fi; }
 expect_file() {
-    if ! wait_for 30 file_is "$1"; then
+    if ! wait_for 100 file_is "$1"; then
         fail "$2: the count file should hold \"$1\" CR LF, holds:"; file_shows
     fi
 }

@@ -8,19 +8,17 @@
 // Records every message box the main window asks for and answers the
 // Yes/No question with a preset answer.
 class FakeMessageBoxes : public ui::MessageBoxes {
-public:
+  public:
     struct Call {
         QString kind; // "message" or "question"
         QString title;
         QString text;
     };
 
-    void showMessage(QWidget*, const QString& title, const QString& text) override
-    {
+    void showMessage(QWidget*, const QString& title, const QString& text) override {
         calls.append({QStringLiteral("message"), title, text});
     }
-    bool askYesNo(QWidget*, const QString& title, const QString& text) override
-    {
+    bool askYesNo(QWidget*, const QString& title, const QString& text) override {
         calls.append({QStringLiteral("question"), title, text});
         return answerYes;
     }

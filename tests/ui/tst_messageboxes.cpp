@@ -12,8 +12,7 @@
 namespace {
 
 // Runs answer on the message box once it is shown by exec().
-void whenBoxShows(const std::function<void(QMessageBox*)>& answer)
-{
+void whenBoxShows(const std::function<void(QMessageBox*)>& answer) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -26,8 +25,7 @@ void whenBoxShows(const std::function<void(QMessageBox*)>& answer)
     poll->start(10);
 }
 
-void pressEnter(QWidget* target, bool autoRepeat)
-{
+void pressEnter(QWidget* target, bool autoRepeat) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
                     autoRepeat);
     QApplication::sendEvent(target, &press);
@@ -38,7 +36,7 @@ void pressEnter(QWidget* target, bool autoRepeat)
 class TestMessageBoxes : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void cleanup();
     void question_looksAsGiven();
     void question_answers_data();
@@ -46,19 +44,17 @@ private slots:
     void question_heldEnterDoesNotAnswer();
     void message_looksAsGiven();
 
-private:
+  private:
     QWidget m_parent;
     ui::QtMessageBoxes m_boxes;
 };
 
-void TestMessageBoxes::cleanup()
-{
+void TestMessageBoxes::cleanup() {
     while (QWidget* modal = QApplication::activeModalWidget())
         modal->close();
 }
 
-void TestMessageBoxes::question_looksAsGiven()
-{
+void TestMessageBoxes::question_looksAsGiven() {
     QString title, text, yes, no, defaultCaption;
     QMessageBox::Icon icon = QMessageBox::Critical;
     int buttonCount = 0;
@@ -86,8 +82,7 @@ void TestMessageBoxes::question_looksAsGiven()
     QVERIFY(!buttonIcons);
 }
 
-void TestMessageBoxes::question_answers_data()
-{
+void TestMessageBoxes::question_answers_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("expected");
     QTest::newRow("Enter takes the default, Evet") << "enter" << true;
@@ -96,8 +91,7 @@ void TestMessageBoxes::question_answers_data()
     QTest::newRow("Escape is Hayır") << "escape" << false;
 }
 
-void TestMessageBoxes::question_answers()
-{
+void TestMessageBoxes::question_answers() {
     QFETCH(QString, action);
     QFETCH(bool, expected);
     whenBoxShows([action](QMessageBox* box) {
@@ -112,8 +106,7 @@ void TestMessageBoxes::question_answers()
     QCOMPARE(m_boxes.askYesNo(&m_parent, QStringLiteral("Dikkat!"), QStringLiteral("?")), expected);
 }
 
-void TestMessageBoxes::question_heldEnterDoesNotAnswer()
-{
+void TestMessageBoxes::question_heldEnterDoesNotAnswer() {
     // The key held from the press that opened the box repeats into it.
     bool stillOpenAfterRepeats = false;
     whenBoxShows([&](QMessageBox* box) {
@@ -128,8 +121,7 @@ void TestMessageBoxes::question_heldEnterDoesNotAnswer()
     QVERIFY(stillOpenAfterRepeats);
 }
 
-void TestMessageBoxes::message_looksAsGiven()
-{
+void TestMessageBoxes::message_looksAsGiven() {
     QString title, text, caption;
     QMessageBox::Icon icon = QMessageBox::Critical;
     int buttonCount = 0;

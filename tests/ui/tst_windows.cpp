@@ -25,8 +25,7 @@ using ui::Form2;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return "<missing>";
@@ -34,16 +33,14 @@ QByteArray readFile(const QString& path)
 }
 
 void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-             bool autoRepeat)
-{
-    const QString text = (key == Qt::Key_Return || key == Qt::Key_Enter) ? QStringLiteral("\r")
-                                                                         : QString();
+             bool autoRepeat) {
+    const QString text =
+        (key == Qt::Key_Return || key == Qt::Key_Enter) ? QStringLiteral("\r") : QString();
     QKeyEvent event(type, key, modifiers, text, autoRepeat);
     QApplication::sendEvent(target, &event);
 }
 
-QList<QWidget*> helpWindows()
-{
+QList<QWidget*> helpWindows() {
     QList<QWidget*> found;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
@@ -57,7 +54,7 @@ QList<QWidget*> helpWindows()
 class TestWindows : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
 
@@ -91,12 +88,11 @@ private slots:
     void tabOrder();
     void closingMainWindow_keepsProgramUntilHelpCloses();
 
-private:
+  private:
     // Opens the main window on a count file holding content (none when null).
     Form1* openMain(const QByteArray& content = "7\r\n");
     Form2* openHelp(Form1* form);
-    template <class T> T* control(QWidget* window, const char* name)
-    {
+    template <class T> T* control(QWidget* window, const char* name) {
         return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
     }
 
@@ -106,16 +102,14 @@ private:
     QPointer<Form1> m_form;
 };
 
-void TestWindows::init()
-{
+void TestWindows::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
     m_boxes = std::make_shared<FakeMessageBoxes>();
 }
 
-void TestWindows::cleanup()
-{
+void TestWindows::cleanup() {
     while (QWidget* modal = QApplication::activeModalWidget())
         modal->close();
     const auto windows = QApplication::topLevelWidgets();
@@ -127,8 +121,7 @@ void TestWindows::cleanup()
     QTRY_VERIFY(m_form.isNull());
 }
 
-Form1* TestWindows::openMain(const QByteArray& content)
-{
+Form1* TestWindows::openMain(const QByteArray& content) {
     if (!content.isNull()) {
         QFile file(m_path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
@@ -141,8 +134,7 @@ Form1* TestWindows::openMain(const QByteArray& content)
     return m_form;
 }
 
-Form2* TestWindows::openHelp(Form1* form)
-{
+Form2* TestWindows::openHelp(Form1* form) {
     auto* button = control<QPushButton>(form, "Command4");
     if (!button)
         return nullptr;
@@ -153,33 +145,47 @@ Form2* TestWindows::openHelp(Form1* form)
     return help;
 }
 
-void TestWindows::controlGeometry_data()
-{
+void TestWindows::controlGeometry_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
 
     // The window rows give the client area; the control rows left, top, width, height.
-    QTest::newRow("Form1") << "Form1" << "" << QRect(0, 0, 8160, 8355);
-    QTest::newRow("Text1") << "Form1" << "Text1" << QRect(6600, 1080, 1455, 615);
-    QTest::newRow("Command2") << "Form1" << "Command2" << QRect(6600, 2160, 1455, 375);
-    QTest::newRow("Command1") << "Form1" << "Command1" << QRect(6600, 2760, 1455, 375);
-    QTest::newRow("Command3") << "Form1" << "Command3" << QRect(6600, 3960, 1455, 375);
-    QTest::newRow("Picture1") << "Form1" << "Picture1" << QRect(240, 1320, 6120, 3660);
-    QTest::newRow("Picture2") << "Form1" << "Picture2" << QRect(240, 5160, 6135, 2655);
-    QTest::newRow("Picture3") << "Form1" << "Picture3" << QRect(240, 120, 6135, 1095);
-    QTest::newRow("Command4") << "Form1" << "Command4" << QRect(6600, 3360, 1455, 375);
-    QTest::newRow("Text2") << "Form1" << "Text2" << QRect(6480, 8040, 1575, 255);
-    QTest::newRow("Form2") << "Form2" << "" << QRect(0, 0, 9630, 7290);
-    QTest::newRow("F1") << "Form2" << "F1" << QRect(240, 120, 9135, 3615);
-    QTest::newRow("Kapat2") << "Form2" << "Kapat2" << QRect(3840, 6720, 1455, 375);
-    QTest::newRow("F2") << "Form2" << "F2" << QRect(360, 2760, 8895, 855);
-    QTest::newRow("okuma") << "Form2" << "okuma" << QRect(240, 3960, 9135, 1935);
-    QTest::newRow("iletisim") << "Form2" << "iletisim" << QRect(240, 6120, 9135, 375);
+    QTest::newRow("Form1") << "Form1"
+                           << "" << QRect(0, 0, 8160, 8355);
+    QTest::newRow("Text1") << "Form1"
+                           << "Text1" << QRect(6600, 1080, 1455, 615);
+    QTest::newRow("Command2") << "Form1"
+                              << "Command2" << QRect(6600, 2160, 1455, 375);
+    QTest::newRow("Command1") << "Form1"
+                              << "Command1" << QRect(6600, 2760, 1455, 375);
+    QTest::newRow("Command3") << "Form1"
+                              << "Command3" << QRect(6600, 3960, 1455, 375);
+    QTest::newRow("Picture1") << "Form1"
+                              << "Picture1" << QRect(240, 1320, 6120, 3660);
+    QTest::newRow("Picture2") << "Form1"
+                              << "Picture2" << QRect(240, 5160, 6135, 2655);
+    QTest::newRow("Picture3") << "Form1"
+                              << "Picture3" << QRect(240, 120, 6135, 1095);
+    QTest::newRow("Command4") << "Form1"
+                              << "Command4" << QRect(6600, 3360, 1455, 375);
+    QTest::newRow("Text2") << "Form1"
+                           << "Text2" << QRect(6480, 8040, 1575, 255);
+    QTest::newRow("Form2") << "Form2"
+                           << "" << QRect(0, 0, 9630, 7290);
+    QTest::newRow("F1") << "Form2"
+                        << "F1" << QRect(240, 120, 9135, 3615);
+    QTest::newRow("Kapat2") << "Form2"
+                            << "Kapat2" << QRect(3840, 6720, 1455, 375);
+    QTest::newRow("F2") << "Form2"
+                        << "F2" << QRect(360, 2760, 8895, 855);
+    QTest::newRow("okuma") << "Form2"
+                           << "okuma" << QRect(240, 3960, 9135, 1935);
+    QTest::newRow("iletisim") << "Form2"
+                              << "iletisim" << QRect(240, 6120, 9135, 375);
 }
 
-void TestWindows::controlGeometry()
-{
+void TestWindows::controlGeometry() {
     QFETCH(QString, window);
     QFETCH(QString, name);
     QFETCH(QRect, twips);
@@ -207,8 +213,7 @@ void TestWindows::controlGeometry()
         QCOMPARE(top->findChild<QWidget*>(name)->geometry(), expected);
 }
 
-void TestWindows::mainWindow_appearance()
-{
+void TestWindows::mainWindow_appearance() {
     Form1* form = openMain();
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("4.444 Dorvenya Duası"));
@@ -228,8 +233,7 @@ void TestWindows::mainWindow_appearance()
     QCOMPARE(text1->font().pointSizeF(), 24.0);
     QCOMPARE(text1->font().weight(), QFont::Bold);
     QCOMPARE(text1->palette().color(QPalette::Text), QColor(255, 0, 0));
-    QCOMPARE(text1->palette().color(QPalette::Base),
-             QApplication::palette().color(QPalette::Base));
+    QCOMPARE(text1->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
     QCOMPARE(text1->accessibleName(), QStringLiteral("Sayı"));
 
     auto* text2 = control<QLineEdit>(form, "Text2");
@@ -241,8 +245,7 @@ void TestWindows::mainWindow_appearance()
     QCOMPARE(text2->font().pointSizeF(), 8.25);
     QCOMPARE(text2->font().weight(), QFont::Normal);
     QCOMPARE(text2->palette().color(QPalette::Base), QColor(192, 192, 255));
-    QCOMPARE(text2->palette().color(QPalette::Text),
-             QApplication::palette().color(QPalette::Text));
+    QCOMPARE(text2->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
 
     const struct {
         const char* name;
@@ -281,8 +284,7 @@ void TestWindows::mainWindow_appearance()
     QCOMPARE(control<QWidget>(form, "Picture1")->size(), QSize(404 + 4, 240 + 4));
 }
 
-void TestWindows::helpWindow_appearance()
-{
+void TestWindows::helpWindow_appearance() {
     Form1* form = openMain();
     QVERIFY(form);
     Form2* help = openHelp(form);
@@ -337,8 +339,7 @@ void TestWindows::helpWindow_appearance()
     QVERIFY(onTop == f2 || f2->isAncestorOf(onTop));
 }
 
-void TestWindows::pictureBox_drawsUnscaledAndClipped()
-{
+void TestWindows::pictureBox_drawsUnscaledAndClipped() {
     QImage image(10, 6, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -351,7 +352,7 @@ void TestWindows::pictureBox_drawsUnscaledAndClipped()
     ui::PictureBox small(QStringLiteral("small"), path, background, &host);
     ui::PictureBox large(QStringLiteral("large"), path, background, &host);
     QCOMPARE(small.sizeForPicture(), QSize(14, 10));
-    small.setGeometry(0, 0, 12, 8); // inner 8 by 4: the picture is cut off
+    small.setGeometry(0, 0, 12, 8);   // inner 8 by 4: the picture is cut off
     large.setGeometry(20, 0, 20, 14); // inner 16 by 10: background shows beside it
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -370,8 +371,7 @@ void TestWindows::pictureBox_drawsUnscaledAndClipped()
     QCOMPARE(largeShot.pixelColor(2, 2 + 6), background);
 }
 
-void TestWindows::mainWindow_centredOnScreen()
-{
+void TestWindows::mainWindow_centredOnScreen() {
     Form1* form = openMain();
     QVERIFY(form);
     const QRect screen = form->screen()->availableGeometry();
@@ -380,8 +380,7 @@ void TestWindows::mainWindow_centredOnScreen()
              qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
 }
 
-void TestWindows::startup_showsSavedCount()
-{
+void TestWindows::startup_showsSavedCount() {
     Form1* form = openMain(QByteArray());
     QVERIFY(form);
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("0"));
@@ -390,8 +389,7 @@ void TestWindows::startup_showsSavedCount()
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(form, "Text1"));
 }
 
-void TestWindows::startupFailure_opensWithEmptyCount()
-{
+void TestWindows::startupFailure_opensWithEmptyCount() {
     // A folder where the count file belongs: the load fails without a message.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dorvenya.txt")));
     Form1* form = openMain(QByteArray());
@@ -402,8 +400,7 @@ void TestWindows::startupFailure_opensWithEmptyCount()
     QVERIFY(m_boxes->calls.isEmpty());
 }
 
-void TestWindows::enter_counts_data()
-{
+void TestWindows::enter_counts_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::newRow("Text1") << "Text1" << int(Qt::Key_Return);
@@ -416,8 +413,7 @@ void TestWindows::enter_counts_data()
     QTest::newRow("Text1, keypad Enter") << "Text1" << int(Qt::Key_Enter);
 }
 
-void TestWindows::enter_counts()
-{
+void TestWindows::enter_counts() {
     QFETCH(QString, focus);
     QFETCH(int, key);
     Form1* form = openMain("7\r\n");
@@ -435,8 +431,7 @@ void TestWindows::enter_counts()
     QVERIFY(m_boxes->calls.isEmpty());
 }
 
-void TestWindows::enterOnFocusedButton_pressesIt_data()
-{
+void TestWindows::enterOnFocusedButton_pressesIt_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("answerYes");
     QTest::addColumn<QString>("count");
@@ -448,8 +443,7 @@ void TestWindows::enterOnFocusedButton_pressesIt_data()
     QTest::newRow("Kapat") << "Command3" << false << "7" << false << false;
 }
 
-void TestWindows::enterOnFocusedButton_pressesIt()
-{
+void TestWindows::enterOnFocusedButton_pressesIt() {
     QFETCH(QString, button);
     QFETCH(bool, answerYes);
     QFETCH(QString, count);
@@ -481,8 +475,7 @@ void TestWindows::enterOnFocusedButton_pressesIt()
     QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
 }
 
-void TestWindows::heldEnter_countsOnce()
-{
+void TestWindows::heldEnter_countsOnce() {
     Form1* form = openMain("7\r\n");
     QVERIFY(form);
     QWidget* command2 = control<QWidget>(form, "Command2");
@@ -501,8 +494,7 @@ void TestWindows::heldEnter_countsOnce()
     QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
 }
 
-void TestWindows::completion_showsMessageAndSavesZero()
-{
+void TestWindows::completion_showsMessageAndSavesZero() {
     Form1* form = openMain("4443\r\n");
     QVERIFY(form);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -517,8 +509,7 @@ void TestWindows::completion_showsMessageAndSavesZero()
     QCOMPARE(readFile(m_path), QByteArray("0\r\n"));
 }
 
-void TestWindows::countError_reportsAndGoesOn()
-{
+void TestWindows::countError_reportsAndGoesOn() {
     Form1* form = openMain("abc\r\n");
     QVERIFY(form);
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("abc"));
@@ -537,8 +528,7 @@ void TestWindows::countError_reportsAndGoesOn()
     QCOMPARE(readFile(m_path), QByteArray("1\r\n"));
 }
 
-void TestWindows::escape_leavesBothWindowsOpen()
-{
+void TestWindows::escape_leavesBothWindowsOpen() {
     Form1* form = openMain("7\r\n");
     QVERIFY(form);
     QPointer<Form2> help = openHelp(form);
@@ -564,8 +554,7 @@ void TestWindows::escape_leavesBothWindowsOpen()
     QVERIFY(m_boxes->calls.isEmpty());
 }
 
-void TestWindows::text1_ignoresEditing_data()
-{
+void TestWindows::text1_ignoresEditing_data() {
     QTest::addColumn<QKeySequence>("keys");
     QTest::addColumn<QString>("typed");
     QTest::newRow("typing") << QKeySequence() << "123";
@@ -577,8 +566,7 @@ void TestWindows::text1_ignoresEditing_data()
     QTest::newRow("undo") << QKeySequence(QKeySequence::Undo) << "";
 }
 
-void TestWindows::text1_ignoresEditing()
-{
+void TestWindows::text1_ignoresEditing() {
     QFETCH(QKeySequence, keys);
     QFETCH(QString, typed);
     Form1* form = openMain("7\r\n");
@@ -603,8 +591,7 @@ void TestWindows::text1_ignoresEditing()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7"));
 }
 
-void TestWindows::helpWindow_lifecycle()
-{
+void TestWindows::helpWindow_lifecycle() {
     Form1* form = openMain("7\r\n");
     QVERIFY(form);
     QPointer<Form2> help = openHelp(form);
@@ -650,8 +637,7 @@ void TestWindows::helpWindow_lifecycle()
     QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
 }
 
-void TestWindows::helpWindow_enterCloses_data()
-{
+void TestWindows::helpWindow_enterCloses_data() {
     QTest::addColumn<QString>("focus");
     QTest::newRow("F1") << "F1";
     QTest::newRow("Kapat2") << "Kapat2";
@@ -660,8 +646,7 @@ void TestWindows::helpWindow_enterCloses_data()
     QTest::newRow("iletisim") << "iletisim";
 }
 
-void TestWindows::helpWindow_enterCloses()
-{
+void TestWindows::helpWindow_enterCloses() {
     QFETCH(QString, focus);
     Form1* form = openMain("7\r\n");
     QVERIFY(form);
@@ -684,8 +669,7 @@ void TestWindows::helpWindow_enterCloses()
     QVERIFY(!f2Text.contains(QLatin1Char('\n')));
 }
 
-void TestWindows::helpWindow_ctrlEnter_data()
-{
+void TestWindows::helpWindow_ctrlEnter_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("addedBlocks");
     QTest::newRow("F2 types a line break") << "F2" << 1;
@@ -693,8 +677,7 @@ void TestWindows::helpWindow_ctrlEnter_data()
     QTest::newRow("read-only okuma stays as it is") << "okuma" << 0;
 }
 
-void TestWindows::helpWindow_ctrlEnter()
-{
+void TestWindows::helpWindow_ctrlEnter() {
     QFETCH(QString, box);
     QFETCH(int, addedBlocks);
     Form1* form = openMain("7\r\n");
@@ -717,8 +700,7 @@ void TestWindows::helpWindow_ctrlEnter()
     QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
 }
 
-void TestWindows::helpTexts_paragraphsAndContactLine()
-{
+void TestWindows::helpTexts_paragraphsAndContactLine() {
     const struct {
         QString text;
         int paragraphs;
@@ -740,19 +722,17 @@ void TestWindows::helpTexts_paragraphsAndContactLine()
                             "mail: orvelan@orvelan.example 'a mesaj atabilirsiniz."));
 }
 
-void TestWindows::tabOrder_data()
-{
+void TestWindows::tabOrder_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("Form1") << "Form1"
-                           << QStringList{"Text1",    "Command2", "Command1", "Command3", "Picture1",
-                                          "Picture2", "Picture3", "Command4", "Text2",    "Text1"};
+    QTest::newRow("Form1") << "Form1" << QStringList{"Text1",    "Command2", "Command1", "Command3",
+                                                     "Picture1", "Picture2", "Picture3", "Command4",
+                                                     "Text2",    "Text1"};
     QTest::newRow("Form2") << "Form2"
                            << QStringList{"F1", "Kapat2", "F2", "okuma", "iletisim", "F1"};
 }
 
-void TestWindows::tabOrder()
-{
+void TestWindows::tabOrder() {
     QFETCH(QString, window);
     QFETCH(QStringList, order);
     Form1* form = openMain();
@@ -773,8 +753,7 @@ void TestWindows::tabOrder()
         QCOMPARE(control<QPlainTextEdit>(top, "F2")->toPlainText(), f2Text);
 }
 
-void TestWindows::closingMainWindow_keepsProgramUntilHelpCloses()
-{
+void TestWindows::closingMainWindow_keepsProgramUntilHelpCloses() {
     Form1* form = openMain("7\r\n");
     QVERIFY(form);
     QPointer<Form2> help;
