@@ -75,8 +75,8 @@ class TestWindows : public QObject {
     void completion_showsMessageAndSavesZero();
     void countError_reportsAndGoesOn();
     void escape_leavesBothWindowsOpen();
-    void text1_ignoresEditing_data();
-    void text1_ignoresEditing();
+    void readOnlyBoxes_ignoreEditing_data();
+    void readOnlyBoxes_ignoreEditing();
 
     void helpWindow_lifecycle();
     void helpWindow_enterCloses_data();
@@ -554,41 +554,66 @@ void TestWindows::escape_leavesBothWindowsOpen() {
     QVERIFY(m_boxes->calls.isEmpty());
 }
 
-void TestWindows::text1_ignoresEditing_data() {
+void TestWindows::readOnlyBoxes_ignoreEditing_data() {
+    QTest::addColumn<QString>("box");
     QTest::addColumn<QKeySequence>("keys");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("typing") << QKeySequence() << "123";
-    QTest::newRow("backspace") << QKeySequence(Qt::Key_Backspace) << "";
-    QTest::newRow("delete") << QKeySequence(Qt::Key_Delete) << "";
-    QTest::newRow("paste") << QKeySequence(QKeySequence::Paste) << "";
-    QTest::newRow("cut") << QKeySequence(QKeySequence::Cut) << "";
-    QTest::newRow("shift+insert") << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << "";
-    QTest::newRow("undo") << QKeySequence(QKeySequence::Undo) << "";
+    const struct {
+        const char* name;
+        QKeySequence keys;
+        const char* typed;
+    } actions[] = {{"typing", {}, "123"},
+                   {"backspace", QKeySequence(Qt::Key_Backspace), ""},
+                   {"delete", QKeySequence(Qt::Key_Delete), ""},
+                   {"paste", QKeySequence(QKeySequence::Paste), ""},
+                   {"cut", QKeySequence(QKeySequence::Cut), ""},
+                   {"shift+insert", QKeySequence(Qt::SHIFT | Qt::Key_Insert), ""},
+                   {"undo", QKeySequence(QKeySequence::Undo), ""}};
+    for (const char* box : {"Text1", "F1", "okuma", "iletisim"})
+        for (const auto& a : actions)
+            QTest::addRow("%s, %s", box, a.name) << box << a.keys << a.typed;
 }
 
-void TestWindows::text1_ignoresEditing() {
+// The count box, and the help boxes other than F2: the user can select and
+// copy, but not change the text.
+void TestWindows::readOnlyBoxes_ignoreEditing() {
+    QFETCH(QString, box);
     QFETCH(QKeySequence, keys);
     QFETCH(QString, typed);
     Form1* form = openMain("7\r\n");
     QVERIFY(form);
+    QWidget* window = form;
+    if (box != QLatin1String("Text1")) {
+        window = openHelp(form);
+        QVERIFY(window);
+    }
+    QWidget* target = window->findChild<QWidget*>(box);
+    QVERIFY(target);
+    auto* line = qobject_cast<QLineEdit*>(target);
+    auto* multi = qobject_cast<QPlainTextEdit*>(target);
+    QVERIFY(line || multi);
+    const auto text = [&] { return line ? line->text() : multi->toPlainText(); };
+    const QString before = text();
+    QVERIFY(!before.isEmpty());
+
     QApplication::clipboard()->setText(QStringLiteral("99"));
-    auto* text1 = control<QLineEdit>(form, "Text1");
-    text1->setFocus();
+    target->setFocus();
     for (const bool selectAll : {false, true}) {
-        if (selectAll)
-            text1->selectAll();
+        if (line)
+            selectAll ? line->selectAll() : line->end(false);
         else
-            text1->end(false);
+            selectAll ? multi->selectAll() : multi->moveCursor(QTextCursor::End);
         if (!typed.isEmpty())
-            QTest::keyClicks(text1, typed);
+            QTest::keyClicks(target, typed);
         if (!keys.isEmpty())
-            QTest::keySequence(text1, keys);
-        QCOMPARE(text1->text(), QStringLiteral("7"));
+            QTest::keySequence(target, keys);
+        QCOMPARE(text(), before);
     }
     // Selecting and copying still work.
-    text1->selectAll();
-    QTest::keySequence(text1, QKeySequence::Copy);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7"));
+    line ? line->selectAll() : multi->selectAll();
+    QTest::keySequence(target, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString(before).replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
 void TestWindows::helpWindow_lifecycle() {
