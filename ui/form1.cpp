@@ -139,6 +139,8 @@ void Form1::showHelp() {
     // One help window at most: made at first use, raised when it already exists.
     if (!m_help)
         m_help = new Form2;
+    // A minimised help window comes back as it was, maximised or not.
+    m_help->setWindowState(m_help->windowState() & ~Qt::WindowMinimized);
     m_help->show();
     m_help->raise();
     m_help->activateWindow();

@@ -645,6 +645,14 @@ void TestWindows::helpWindow_lifecycle() {
     QVERIFY(QTest::qWaitForWindowActive(help));
     QCOMPARE(f2->toPlainText(), original + QStringLiteral("yazi"));
 
+    // A minimised help window is brought back by the same click.
+    help->showMinimized();
+    QTRY_VERIFY(help->isMinimized());
+    control<QPushButton>(form, "Command4")->click();
+    QTRY_VERIFY(!help->isMinimized());
+    QVERIFY(help->isVisible());
+    QCOMPARE(f2->toPlainText(), original + QStringLiteral("yazi"));
+
     // Kapat2 closes and destroys it; the next show builds it anew.
     control<QPushButton>(help, "Kapat2")->click();
     QTRY_VERIFY(help.isNull());
