@@ -25,6 +25,17 @@ bool packageInstalled()
     return r.ok() && r.out.contains(QStringLiteral("install ok installed"));
 }
 
+QString desktopEntryValue(const QString& path, const QString& key)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    return {};
+}
+
 // Removes the package when the test leaves, on every path, so the machine
 // is left as it was found.
 class InstalledPackage {
@@ -167,7 +178,7 @@ void TestDebPackage::installedProgram_showsItsWindow()
         QSKIP("not root: installing a package with dpkg needs root (CI runs as root)");
     if (packageInstalled())
         QSKIP("a dorvenya package is already installed on this machine; leaving it alone");
-    for (const char* tool : {"Xvfb", "xdotool"})
+    for (const char* tool : {"Xvfb", "xdotool", "xprop"})
         QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
                  qPrintable(QStringLiteral("%1 is missing: run tools/install-deps.sh").arg(QLatin1String(tool))));
 
@@ -206,6 +217,16 @@ void TestDebPackage::installedProgram_showsItsWindow()
                     env, 10000);
     }
     QVERIFY2(found.ok(), qPrintable(QStringLiteral("no visible window named ") + windowName));
+
+    // A dock ties the window to its launcher by the entry's StartupWMClass.
+    const QString windowId = found.out.section(u'\n', 0, 0).trimmed();
+    const RunResult wmClass = run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId, QStringLiteral("WM_CLASS")},
+                                  env, 10000);
+    QVERIFY2(wmClass.ok(), wmClass.report());
+    const QString startupWmClass = desktopEntryValue(
+        QStringLiteral("/usr/share/applications/example.orvelan.Dorvenya.desktop"), QStringLiteral("StartupWMClass"));
+    QVERIFY(!startupWmClass.isEmpty());
+    QVERIFY2(wmClass.out.trimmed().endsWith(QStringLiteral(", \"%1\"").arg(startupWmClass)), wmClass.report());
 
     // It ran as a user's program: the count file at its place in HOME.
     QFile countFile(home.filePath(QStringLiteral("dorvenya.txt")));
