@@ -147,10 +147,16 @@ int main(int argc, char* argv[])
         || saved.readAll() != QByteArray::number(count) + "\r\n")
         die("the presses did not all count and save");
 
+    // Ratios of each press to the floor saves of its own step: drift of the
+    // disk between steps cancels out.
+    std::vector<double> paired;
+    for (size_t i = 0; i < program.size(); ++i)
+        paired.push_back(program[i] / floorSynced[i]);
+
     const double p = median(program), fp = median(floorPlain), fs = median(floorSynced);
     std::printf("count    presses %d; median ms: program %.3f, floor with folder sync %.3f, "
-                "without %.3f; ratio %.3f (%.3f against the floor without folder sync)\n",
-                count, p, fs, fp, p / fs, p / fp);
+                "without %.3f; ratio %.3f (paired %.3f; %.3f against the floor without folder sync)\n",
+                count, p, fs, fp, p / fs, median(paired), p / fp);
     form1->close();
     return 0;
 }

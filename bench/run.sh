@@ -36,7 +36,8 @@ printf '0\r\n' >"$work/home/dorvenya.txt"
 
 echo "== 1 and 3: start-up to first paint, peak memory (Xvfb $display) =="
 startup=$(DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-    "$bin/bench_startup" "${STARTUP_RUNS:-60}" "$bin/bench_program_window" "$bin/bench_floor_window")
+    "$bin/bench_startup" "${STARTUP_RUNS:-60}" "$bin/bench_program_window" "$bin/bench_floor_window" \
+    "$bin/bench_text_window")
 echo "$startup"
 
 echo "== 2: one count, Enter to count shown and saved (offscreen, $work) =="

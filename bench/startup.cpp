@@ -1,11 +1,13 @@
 // Start-up time and peak memory of the program against the floor window.
 //
-//   bench_startup REPS PROGRAM FLOOR
+//   bench_startup REPS PROGRAM FLOOR [REFERENCE]
 //
 // Each run: fork and exec, time from before fork to the byte the child writes
 // to file descriptor 3 at its first paint, then wait4() for its peak resident
-// memory. The two executables alternate, first one then the other, so drift
-// of the machine falls on both alike. Prints medians and their ratios.
+// memory. The executables take turns in a rotating order, so drift of the
+// machine falls on all alike. Prints medians, their ratios, and the median of
+// the ratios of runs made side by side. REFERENCE, when given, is measured
+// the same way to show how much of the gap any text on screen explains.
 
 #include <algorithm>
 #include <cerrno>
@@ -91,43 +93,58 @@ double median(std::vector<T> v)
 
 } // namespace
 
+struct Series {
+    const char* path;
+    std::vector<double> ms;
+    std::vector<long> kb;
+};
+
+double pairedRatio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size(); ++i)
+        r.push_back(a[i] / b[i]);
+    return median(r);
+}
+
 int main(int argc, char* argv[])
 {
-    if (argc != 4)
-        die("usage: bench_startup REPS PROGRAM FLOOR");
+    if (argc != 4 && argc != 5)
+        die("usage: bench_startup REPS PROGRAM FLOOR [REFERENCE]");
     const int reps = std::atoi(argv[1]);
     if (reps < 1)
         die("REPS must be at least 1");
-    const char* program = argv[2];
-    const char* floor = argv[3];
+    std::vector<Series> series;
+    for (int i = 2; i < argc; ++i)
+        series.push_back({argv[i], {}, {}});
 
     // Warm the caches (fontconfig, the loader, the pictures) before counting.
-    for (int i = 0; i < 3; ++i) {
-        runOnce(program);
-        runOnce(floor);
-    }
+    for (int i = 0; i < 3; ++i)
+        for (const Series& s : series)
+            runOnce(s.path);
 
-    std::vector<double> programMs, floorMs;
-    std::vector<long> programKb, floorKb;
+    const size_t n = series.size();
     for (int i = 0; i < reps; ++i) {
-        Sample a, b;
-        if (i % 2 == 0) {
-            a = runOnce(program);
-            b = runOnce(floor);
-        } else {
-            b = runOnce(floor);
-            a = runOnce(program);
+        for (size_t k = 0; k < n; ++k) {
+            Series& s = series[(size_t(i) + k) % n];
+            const Sample sample = runOnce(s.path);
+            s.ms.push_back(sample.ms);
+            s.kb.push_back(sample.maxRssKb);
         }
-        programMs.push_back(a.ms);
-        floorMs.push_back(b.ms);
-        programKb.push_back(a.maxRssKb);
-        floorKb.push_back(b.maxRssKb);
     }
 
-    const double pm = median(programMs), fm = median(floorMs);
-    const double pk = median(programKb), fk = median(floorKb);
-    std::printf("startup  runs %d each; median ms: program %.2f, floor %.2f; ratio %.3f\n",
-                reps, pm, fm, pm / fm);
+    const Series& program = series[0];
+    const Series& floor = series[1];
+    const double pm = median(program.ms), fm = median(floor.ms);
+    const double pk = median(program.kb), fk = median(floor.kb);
+    std::printf("startup  runs %d each; median ms: program %.2f, floor %.2f; ratio %.3f (paired %.3f)\n",
+                reps, pm, fm, pm / fm, pairedRatio(program.ms, floor.ms));
     std::printf("memory   median peak RSS kB: program %.0f, floor %.0f; ratio %.3f\n", pk, fk, pk / fk);
+    if (n == 3) {
+        const Series& ref = series[2];
+        const double rm = median(ref.ms), rk = median(ref.kb);
+        std::printf("reference %s: median %.2f ms, %.0f kB; program against it: start-up %.3f, memory %.3f\n",
+                    ref.path, rm, rk, pm / rm, pk / rk);
+    }
     return 0;
 }
