@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -68,6 +69,7 @@ private slots:
     void metainfo_passesValidator();
     void desktopEntry_pointsAtInstalledProgramAndIcon();
     void metainfo_matchesDesktopEntryAndRelease();
+    void metainfo_screenshotsAreTheCommittedOnes();
     void icons_areTheProgramIconFrames_data();
     void icons_areTheProgramIconFrames();
 
@@ -204,7 +206,7 @@ void TestDesktopInstall::metainfo_matchesDesktopEntryAndRelease()
     QFile f(installed(metainfoPath));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&f);
-    QString id, launchable, binary, screenshot, release, rating;
+    QString id, launchable, binary, release, rating;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -215,8 +217,6 @@ void TestDesktopInstall::metainfo_matchesDesktopEntryAndRelease()
             launchable = xml.readElementText();
         else if (name == u"binary")
             binary = xml.readElementText();
-        else if (name == u"image")
-            screenshot = xml.readElementText();
         else if (name == u"release")
             release = xml.attributes().value(QStringLiteral("version")).toString();
         else if (name == u"content_rating")
@@ -229,8 +229,31 @@ void TestDesktopInstall::metainfo_matchesDesktopEntryAndRelease()
     QVERIFY(QFileInfo(installed(QStringLiteral("usr/bin/") + binary)).isExecutable());
     QCOMPARE(release, QStringLiteral(DORVENYA_VERSION));
     QVERIFY(rating.startsWith(QStringLiteral("oars-")));
-    QVERIFY2(screenshot.startsWith(QStringLiteral("https://")) && screenshot.endsWith(QStringLiteral(".png")),
-             qPrintable(screenshot));
+}
+
+// The screenshots are served from the project's site; each URL names the
+// picture committed under docs/, at the size the metadata gives.
+void TestDesktopInstall::metainfo_screenshotsAreTheCommittedOnes()
+{
+    QFile f(installed(metainfoPath));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    int count = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"image")
+            continue;
+        const QSize size(xml.attributes().value(QStringLiteral("width")).toInt(),
+                         xml.attributes().value(QStringLiteral("height")).toInt());
+        const QUrl url(xml.readElementText());
+        QCOMPARE(url.scheme(), QStringLiteral("https"));
+        const QString committed = QStringLiteral(DORVENYA_SOURCE_DIR "/docs/") + url.fileName();
+        const QImage picture(committed);
+        QVERIFY2(!picture.isNull(), qPrintable(committed));
+        QCOMPARE(picture.size(), size);
+        ++count;
+    }
+    QVERIFY(!xml.hasError());
+    QVERIFY(count > 0);
 }
 
 void TestDesktopInstall::icons_areTheProgramIconFrames_data()
