@@ -7,6 +7,8 @@ namespace runtime {
 
 namespace {
 
+constexpr qsizetype maxQuoted = 40;
+
 // One pass, so that a "%1" inside a path or a reason stays as it is.
 QString withReason(const QString& text, const QString& reason, const QString& detail)
 {
@@ -24,9 +26,12 @@ RuntimeError makeError(ErrorNumber number, const QString& detail, const QString&
                                      "\"Sil\" ile sayıyı sıfırlayabilirsiniz.");
         break;
     case ErrorNumber::NotANumber:
+        // A hand-edited count file can hold a very long field: quote its start only.
         description = QStringLiteral("Sayı kutusundaki \"%1\" bir sayı değil. "
-                                     "\"Sil\" ile sayıyı sıfırlayabilirsiniz.")
-                          .arg(detail);
+                                     "Programı kapatıp dorvenya.txt dosyasındaki sayıyı "
+                                     "düzeltin ya da \"Sil\" ile sayıyı sıfırlayın.")
+                          .arg(detail.size() > maxQuoted ? detail.left(maxQuoted) + QChar(0x2026)
+                                                         : detail);
         break;
     case ErrorNumber::Overflow:
         description = QStringLiteral("Sayı çok büyük: toplama geçerli bir sonuç vermedi.");

@@ -41,6 +41,7 @@ private slots:
     void checkedAdd();
     void errorReport_showsNumberAndDescription();
     void errorDescription_keepsPercentInPath();
+    void errorDescription_longCountText_isShortened();
     void errorDescriptions_filledAndDistinct();
 };
 
@@ -201,6 +202,15 @@ void TestConversion::errorDescription_keepsPercentInPath()
     const QString report = runtime::errorReportText(
         runtime::makeError(ErrorNumber::NotANumber, "%1"));
     QVERIFY2(report.contains("\"%1\""), qPrintable(report));
+}
+
+void TestConversion::errorDescription_longCountText_isShortened()
+{
+    const QString longText(70000, QLatin1Char('x'));
+    const QString report = runtime::errorReportText(runtime::makeError(ErrorNumber::NotANumber, longText));
+    QVERIFY2(report.size() < 400, qPrintable(QString::number(report.size())));
+    QVERIFY(report.contains(QString(40, QLatin1Char('x')) + QChar(0x2026)));
+    QVERIFY(report.contains(QStringLiteral("dorvenya.txt")));
 }
 
 void TestConversion::errorDescriptions_filledAndDistinct()
