@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "countbox.h"
 #include "enterkeyfilter.h"
 #include "fonts.h"
 #include "form2.h"
@@ -46,7 +47,7 @@ Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> message
     setPalette(pal);
     setAutoFillBackground(true);
 
-    m_text1 = new QLineEdit(this);
+    m_text1 = new CountBox(this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(twipsRect(6600, 1080, 1455, 615));
     m_text1->setReadOnly(true);

@@ -227,7 +227,19 @@ void TestWindows::mainWindow_appearance() {
     auto* text1 = control<QLineEdit>(form, "Text1");
     QVERIFY(text1);
     QVERIFY(text1->isReadOnly());
-    QVERIFY(text1->hasFrame());
+    {
+        // A 2-pixel sunken edge: shadow above and to the left, light below and
+        // to the right, the box's white inside within it.
+        const QImage shot = text1->grab().toImage();
+        const QPalette& pal = text1->palette();
+        QCOMPARE(shot.pixel(5, 0), pal.color(QPalette::Dark).rgb());
+        QCOMPARE(shot.pixel(0, 5), pal.color(QPalette::Dark).rgb());
+        QCOMPARE(shot.pixel(5, 1), pal.color(QPalette::Shadow).rgb());
+        QCOMPARE(shot.pixel(5, shot.height() - 1), pal.color(QPalette::Light).rgb());
+        QCOMPARE(shot.pixel(shot.width() - 1, 5), pal.color(QPalette::Light).rgb());
+        QCOMPARE(shot.pixel(shot.width() - 2, 5), pal.color(QPalette::Midlight).rgb());
+        QCOMPARE(shot.pixel(2, 2), pal.color(QPalette::Base).rgb());
+    }
     QCOMPARE(text1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QCOMPARE(text1->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(text1->font().pointSizeF(), 24.0);
