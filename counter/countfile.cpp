@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QRandomGenerator>
 
 #include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #else
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,26 +68,11 @@ Entry inspect(const QString& path)
 #endif
 }
 
-// Syncs the written data; Qt's own sync inside commit() ignores failures.
-// Returns 0 or the system's error number.
-int syncData(QSaveFile& file)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(file); // commit() flushes the file's buffers
-    return 0;
-#else
-    return ::fsync(file.handle()) == 0 ? 0 : errno;
-#endif
-}
-
+#ifndef Q_OS_WIN
 // Syncs the folder that holds path, so that the new name survives a power
 // cut. Returns 0 or the system's error number.
 int syncFolderOf(const QString& path)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(path); // NTFS journals the rename itself
-    return 0;
-#else
     const QString folder = QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -94,8 +81,8 @@ int syncFolderOf(const QString& path)
     ::close(fd);
     // Some file systems cannot sync a folder; that is no fault of the save.
     return (result == EINVAL || result == ENOTSUP) ? 0 : result;
-#endif
 }
+#endif
 
 } // namespace
 
@@ -168,6 +155,8 @@ QString readFirstField(QIODevice& device, const QString& pathForErrors)
 
 Rewrite::Rewrite(const QString& path) : m_path(path) {}
 
+#ifdef Q_OS_WIN
+
 Rewrite::~Rewrite()
 {
     // An unfinished rewrite removes its temporary file; the old one stays.
@@ -203,16 +192,155 @@ void Rewrite::writeLineAndCommit(const QString& text)
         m_file.cancelWriting();
         fail(ErrorNumber::CountFileWriteFailed, m_path, reasonFor(e, m_file));
     }
-    if (const int e = syncData(m_file)) {
-        m_file.cancelWriting();
-        fail(ErrorNumber::CountFileWriteFailed, m_path, runtime::systemReason(e));
-    }
+    // commit() flushes the file's buffers to disk before it replaces the old file.
     errno = 0;
     if (!m_file.commit())
         fail(ErrorNumber::CountFileWriteFailed, m_path, reasonFor(errno, m_file));
+}
 
-    if (const int e = syncFolderOf(m_path))
+#else
+
+// Written with plain system calls rather than QSaveFile: Qt 6.4's commit()
+// syncs the file but ignores a failed sync, so a safe save through it has to
+// sync twice, and the second device flush is a tenth of every count's time.
+
+namespace {
+
+// A hidden name of its own beside the target, so that the rename stays in one
+// folder (and one file system) and never meets another writer's file.
+QByteArray tempNameBeside(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.'
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+} // namespace
+
+Rewrite::~Rewrite()
+{
+    discard();
+}
+
+void Rewrite::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+}
+
+void Rewrite::open()
+{
+    const Entry entry = inspect(m_path);
+    switch (entry) {
+    case Entry::NoFile:
+        fail(ErrorNumber::CountFileNotRegular, m_path);
+    case Entry::ReadOnlyFile:
+        fail(ErrorNumber::CountFileReadOnly, m_path);
+    case Entry::Missing:
+    case Entry::File:
+        break;
+    }
+
+    m_target = QFile::encodeName(m_path);
+    bool keepMode = false;
+    mode_t mode = 0666;
+    if (entry == Entry::File) {
+        // A link to the count file stays a link: its target is replaced.
+        if (char* real = ::realpath(m_target.constData(), nullptr)) {
+            m_target = real;
+            ::free(real);
+        }
+        struct stat st {};
+        if (::stat(m_target.constData(), &st) == 0) {
+            mode = st.st_mode & 07777;
+            keepMode = true;
+        }
+    }
+
+#ifdef O_TMPFILE
+    // Unnamed until it is complete and synced: a kill or a power cut while it
+    // is written leaves nothing behind. Naming it later goes through /proc.
+    if (::access("/proc/self/fd", F_OK) == 0) {
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash >= 0 ? m_target.left(slash + 1) : QByteArrayLiteral(".");
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        const int error = errno;
+        // Only a file system without unnamed files falls back to a named one.
+        if (m_fd < 0 && error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
+            fail(ErrorNumber::CountFileNotWritable, m_path, runtime::systemReason(error));
+    }
+#endif
+    if (m_fd < 0) {
+        int error = 0;
+        for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+            m_temp = tempNameBeside(m_target);
+            m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            error = errno;
+            if (m_fd < 0 && error != EEXIST)
+                break;
+        }
+        if (m_fd < 0) {
+            m_temp.clear();
+            fail(ErrorNumber::CountFileNotWritable, m_path, runtime::systemReason(error));
+        }
+    }
+    // The umask may have taken bits from the old file's permissions.
+    if (keepMode)
+        ::fchmod(m_fd, mode);
+}
+
+void Rewrite::writeLineAndCommit(const QString& text)
+{
+    const QByteArray line = text.toUtf8() + QByteArrayLiteral("\r\n");
+    const auto failWith = [this](int error) {
+        discard();
+        fail(ErrorNumber::CountFileWriteFailed, m_path, runtime::systemReason(error));
+    };
+
+    qsizetype written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(m_fd, line.constData() + written, size_t(line.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failWith(n < 0 ? errno : EIO);
+        written += n;
+    }
+    if (::fsync(m_fd) != 0)
+        failWith(errno);
+    if (m_temp.isEmpty()) {
+        // The unnamed file gets a name beside the target, then takes its place.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+            const QByteArray name = tempNameBeside(m_target);
+            error = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0
+                ? 0
+                : errno;
+            if (error == 0)
+                m_temp = name;
+        }
+        if (error != 0)
+            failWith(error);
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        failWith(errno);
+    if (::rename(m_temp.constData(), m_target.constData()) != 0)
+        failWith(errno);
+    m_temp.clear();
+
+    if (const int e = syncFolderOf(QFile::decodeName(m_target)))
         fail(ErrorNumber::CountFileFolderSyncFailed, m_path, runtime::systemReason(e));
 }
+
+#endif
 
 } // namespace counter::countfile

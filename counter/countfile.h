@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QSaveFile>
 #include <QString>
+#ifdef Q_OS_WIN
+#include <QSaveFile>
+#endif
 
 class QIODevice;
 
@@ -48,7 +50,16 @@ public:
 
 private:
     QString m_path;
+#ifdef Q_OS_WIN
     QSaveFile m_file;
+#else
+    // Drops the unfinished temporary file; the old count file stays.
+    void discard();
+
+    QByteArray m_target; // the file replaced: the count file, or what its link points to
+    QByteArray m_temp;   // the new content, beside the target until it is renamed over it
+    int m_fd = -1;
+#endif
 };
 
 } // namespace countfile

@@ -4,15 +4,29 @@
 //   DORVENYA_FAULT_DIR=/folder
 //   DORVENYA_FAULT=write:EIO|write:ENOSPC|fsync:EIO   on the files in it
 //   DORVENYA_FAULT=dirsync:EIO                        on the folder itself
+//   DORVENYA_FAULT=tmpfile:EOPNOTSUPP                 no unnamed files in the folder
+//   DORVENYA_FAULT_LOG=/file                          each fault made is noted there
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdarg>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+void noteFault(const char* call)
+{
+    if (const char* log = std::getenv("DORVENYA_FAULT_LOG")) {
+        if (FILE* f = std::fopen(log, "a")) {
+            std::fprintf(f, "%s\n", call);
+            std::fclose(f);
+        }
+    }
+}
 
 bool faultFor(const char* call, int fd, int* err)
 {
@@ -36,6 +50,21 @@ bool faultFor(const char* call, int fd, int* err)
         return false;
     const char* name = fault + callLen + 1;
     *err = std::strcmp(name, "ENOSPC") == 0 ? ENOSPC : EIO;
+    noteFault(call);
+    return true;
+}
+
+// Unnamed files: the fault applies to opening the folder itself.
+bool tmpfileFault(const char* path, int flags)
+{
+    const char* fault = std::getenv("DORVENYA_FAULT");
+    const char* dir = std::getenv("DORVENYA_FAULT_DIR");
+    if (!fault || !dir || std::strcmp(fault, "tmpfile:EOPNOTSUPP") != 0 || (flags & O_TMPFILE) != O_TMPFILE)
+        return false;
+    char real[PATH_MAX];
+    if (!realpath(path, real) || std::strcmp(real, dir) != 0)
+        return false;
+    noteFault("tmpfile");
     return true;
 }
 
@@ -80,6 +109,23 @@ int fdatasync(int fd)
         return -1;
     }
     return real(fd);
+}
+
+int open(const char* path, int flags, ...)
+{
+    static auto real = next<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    if (tmpfileFault(path, flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return real(path, flags, mode);
 }
 
 } // extern "C"

@@ -67,6 +67,7 @@ private slots:
     void startupLoad_fails_isSilent_data();
     void startupLoad_fails_isSilent();
     void folderSyncFails_reportedWithNewCountInPlace();
+    void noUnnamedFiles_savesThroughNamedFile();
 
 private:
     QString prepare(const QString& kind);
@@ -313,6 +314,30 @@ void TestCountFailures::folderSyncFails_reportedWithNewCountInPlace()
              qPrintable(output));
     QVERIFY2(!result.lines.at(2).contains(QStringLiteral("önceki sayıyı koruyor")), qPrintable(output));
     QCOMPARE(result.lines.at(3), QStringLiteral("file:42\\r\\n"));
+}
+
+// A file system without unnamed files: the save goes through a named
+// temporary file, and leaves nothing else behind.
+void TestCountFailures::noUnnamedFiles_savesThroughNamedFile()
+{
+    const QString path = prepare("file");
+    const QString log = m_dir->filePath(QStringLiteral("faults.log"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", QStringLiteral(FAULTINJECT));
+    env.insert("DORVENYA_FAULT", "tmpfile:EOPNOTSUPP");
+    env.insert("DORVENYA_FAULT_DIR", QFileInfo(m_countFolder).canonicalFilePath());
+    env.insert("DORVENYA_FAULT_LOG", log);
+    QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    const Run result = run(m_cli, {path, "tr_TR", "set=41", "count", "count", "dump"}, env);
+    const QString output = result.lines.join('\n');
+    QCOMPARE(result.lines, (QStringList{"text:41", "text:42", "text:43", "file:43\\r\\n"}));
+
+    QFile faults(log);
+    QVERIFY2(faults.open(QIODevice::ReadOnly), "the unnamed file was never refused");
+    QVERIFY2(faults.readAll().contains("tmpfile"), qPrintable(output));
+    QCOMPARE(QDir(m_countFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"dorvenya.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestCountFailures)
