@@ -48,7 +48,9 @@ wait_for() {
 }
 
 # Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: the server must not restart when the last client leaves, or a
+# program started just then cannot connect.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 display_ready() { [ -s "$work/display" ]; }
 if ! wait_for 100 display_ready; then
