@@ -10,6 +10,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(DORVENYA_APP_ID));
 
     const QString countFilePath = QDir::homePath() + QStringLiteral("/dorvenya.txt");
 

@@ -5,6 +5,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Ties the window to its installed desktop entry (Wayland has no window class).
+    QGuiApplication::setDesktopFileName(QStringLiteral(DORVENYA_APP_ID));
 
     // The one fixed place of the count file; everything below takes it as a parameter.
 #ifdef Q_OS_WIN
