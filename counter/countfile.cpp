@@ -68,6 +68,17 @@ Entry inspect(const QString& path)
 #endif
 }
 
+// What stands at the path, refusing what a save must not replace.
+Entry replaceableEntry(const QString& path)
+{
+    const Entry entry = inspect(path);
+    if (entry == Entry::NoFile)
+        fail(ErrorNumber::CountFileNotRegular, path);
+    if (entry == Entry::ReadOnlyFile)
+        fail(ErrorNumber::CountFileReadOnly, path);
+    return entry;
+}
+
 #ifndef Q_OS_WIN
 // Syncs the folder that holds path, so that the new name survives a power
 // cut. Returns 0 or the system's error number.
@@ -166,15 +177,7 @@ Rewrite::~Rewrite()
 
 void Rewrite::open()
 {
-    switch (inspect(m_path)) {
-    case Entry::NoFile:
-        fail(ErrorNumber::CountFileNotRegular, m_path);
-    case Entry::ReadOnlyFile:
-        fail(ErrorNumber::CountFileReadOnly, m_path);
-    case Entry::Missing:
-    case Entry::File:
-        break;
-    }
+    replaceableEntry(m_path);
     m_file.setFileName(m_path);
     errno = 0;
     // Unbuffered: Qt 6.4's commit() ignores a failed flush of its buffer
@@ -236,16 +239,7 @@ void Rewrite::discard()
 
 void Rewrite::open()
 {
-    const Entry entry = inspect(m_path);
-    switch (entry) {
-    case Entry::NoFile:
-        fail(ErrorNumber::CountFileNotRegular, m_path);
-    case Entry::ReadOnlyFile:
-        fail(ErrorNumber::CountFileReadOnly, m_path);
-    case Entry::Missing:
-    case Entry::File:
-        break;
-    }
+    const Entry entry = replaceableEntry(m_path);
 
     m_target = QFile::encodeName(m_path);
     bool keepMode = false;
