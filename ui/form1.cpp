@@ -6,10 +6,10 @@
 #include "form2.h"
 #include "picturebox.h"
 #include "runtimeerror.h"
+#include "toplevel.h"
 #include "twips.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -38,14 +38,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> messageBoxes,
              const QLocale& locale)
     : m_messageBoxes(std::move(messageBoxes)), m_operations(*this, countFilePath, locale) {
-    setObjectName(QStringLiteral("Form1"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("4.444 Dorvenya Duası"));
-    setWindowIcon(QIcon(QStringLiteral(":/icon.ico")));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, lightBlue);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpTopLevel(this, QStringLiteral("Form1"), QStringLiteral("4.444 Dorvenya Duası"), lightBlue);
 
     m_text1 = new CountBox(this);
     m_text1->setObjectName(QStringLiteral("Text1"));

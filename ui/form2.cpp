@@ -3,9 +3,9 @@
 #include "enterkeyfilter.h"
 #include "fonts.h"
 #include "helptexts.h"
+#include "toplevel.h"
 #include "twips.h"
 
-#include <QIcon>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,14 +54,7 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, const QRect& 
 } // namespace
 
 Form2::Form2() {
-    setObjectName(QStringLiteral("Form2"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Yardım"));
-    setWindowIcon(QIcon(QStringLiteral(":/icon.ico")));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, lightPink);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setUpTopLevel(this, QStringLiteral("Form2"), QStringLiteral("Yardım"), lightPink);
     resize(twipsSize(9630, 7290));
 
     m_f1 = multiLineBox(this, QStringLiteral("F1"), twipsRect(240, 120, 9135, 3615), true, true,
