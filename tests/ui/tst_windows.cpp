@@ -92,6 +92,8 @@ class TestWindows : public QObject {
     // Opens the main window on a count file holding content (none when null).
     Form1* openMain(const QByteArray& content = "7\r\n");
     Form2* openHelp(Form1* form);
+    // The main window, or the help window opened from it.
+    QWidget* openWindow(const QString& name);
     template <class T> T* control(QWidget* window, const char* name) {
         return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
     }
@@ -145,6 +147,13 @@ Form2* TestWindows::openHelp(Form1* form) {
     return help;
 }
 
+QWidget* TestWindows::openWindow(const QString& name) {
+    Form1* form = openMain();
+    if (!form || name != QLatin1String("Form2"))
+        return form;
+    return openHelp(form);
+}
+
 void TestWindows::controlGeometry_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
@@ -190,13 +199,8 @@ void TestWindows::controlGeometry() {
     QFETCH(QString, name);
     QFETCH(QRect, twips);
 
-    Form1* form = openMain();
-    QVERIFY(form);
-    QWidget* top = form;
-    if (window == QLatin1String("Form2")) {
-        top = openHelp(form);
-        QVERIFY(top);
-    }
+    QWidget* top = openWindow(window);
+    QVERIFY(top);
     const QRect expected(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15);
     if (name.isEmpty()) {
         QCOMPARE(top->size(), expected.size());
@@ -780,13 +784,8 @@ void TestWindows::tabOrder_data() {
 void TestWindows::tabOrder() {
     QFETCH(QString, window);
     QFETCH(QStringList, order);
-    Form1* form = openMain();
-    QVERIFY(form);
-    QWidget* top = form;
-    if (window == QLatin1String("Form2")) {
-        top = openHelp(form);
-        QVERIFY(top);
-    }
+    QWidget* top = openWindow(window);
+    QVERIFY(top);
     QCOMPARE(QApplication::focusWidget()->objectName(), order.first());
     const QString f2Text = ui::help::troubleText();
     for (qsizetype i = 1; i < order.size(); ++i) {
