@@ -3,6 +3,7 @@
 
 #include "firstpaint.h"
 #include "form1.h"
+#include "onlyprogram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,10 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(DORVENYA_APP_ID));
 
     const QString countFilePath = QDir::homePath() + QStringLiteral("/dorvenya.txt");
+
+    instance::OnlyProgram onlyProgram(countFilePath);
+    if (onlyProgram.claim() != instance::OnlyProgram::Claim::Held)
+        return 1;
 
     auto* form1 = new ui::Form1(countFilePath);
     bench::exitAfterFirstPaint(form1);

@@ -21,6 +21,8 @@ packages=(
     xauth
     xdotool
     x11-utils
+    # a window manager, for minimising and bringing windows forward
+    openbox
     imagemagick
     fonts-dejavu-core
     # the picture generator

@@ -140,6 +140,14 @@ void Form1::showHelp() {
     m_help->activateWindow();
 }
 
+void Form1::comeForward() {
+    // Restored as it was before it was minimised, maximised or not.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 QString Form1::countText() const {
     return m_text1->text();
 }

@@ -33,6 +33,10 @@ class Form1 : public QWidget, public counter::CounterView {
     // The help window, while one exists.
     Form2* helpWindow() const;
 
+    // Shown, restored if minimised, raised and activated: a second start on
+    // the same count file asks for it.
+    void comeForward();
+
     QString countText() const override;
     void setCountText(const QString& text) override;
     void setAuthorName(const QString& name) override;

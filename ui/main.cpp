@@ -1,4 +1,6 @@
 #include "form1.h"
+#include "messageboxes.h"
+#include "onlyprogram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,8 +17,23 @@ int main(int argc, char* argv[]) {
     const QString countFilePath = QDir::homePath() + QStringLiteral("/dorvenya.txt");
 #endif
 
+    // One program per count file: a second start brings the first forward and ends.
+    instance::OnlyProgram onlyProgram(countFilePath);
+    const auto claim = onlyProgram.claim();
+    if (claim == instance::OnlyProgram::Claim::Forwarded)
+        return 0;
+    if (claim == instance::OnlyProgram::Claim::NoAnswer) {
+        ui::QtMessageBoxes().showMessage(nullptr, QStringLiteral("Dikkat!"),
+                                         ui::alreadyRunningText(countFilePath));
+        return 1;
+    }
+
     // Form1 deletes itself on close; the program ends when the last window closes.
     auto* form1 = new ui::Form1(countFilePath);
+    QObject::connect(&onlyProgram, &instance::OnlyProgram::comeForwardRequested, form1,
+                     &ui::Form1::comeForward);
+    // Without its main window the program counts no more: a new start may count.
+    QObject::connect(form1, &QObject::destroyed, &onlyProgram, &instance::OnlyProgram::release);
     form1->show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "messageboxes.h"
 
+#include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -50,6 +51,13 @@ void dropHeldEnter(QMessageBox& box) {
 }
 
 } // namespace
+
+QString alreadyRunningText(const QString& countFilePath) {
+    return QStringLiteral("4.444 Dorvenya Duası bu sayaç dosyasıyla zaten açık, ama yanıt "
+                          "vermiyor. Sayılar kaybolmasın diye ikinci kez açılmadı. Açık olanı "
+                          "kapatıp yeniden deneyin.\n\nSayaç dosyası: %1")
+        .arg(QDir::toNativeSeparators(countFilePath));
+}
 
 void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(parent);

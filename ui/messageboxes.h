@@ -18,6 +18,10 @@ class MessageBoxes {
     virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
+// Shown by a second start when the program already running on the same count
+// file does not answer; the second start then ends without counting.
+QString alreadyRunningText(const QString& countFilePath);
+
 class QtMessageBoxes : public MessageBoxes {
   public:
     void showMessage(QWidget* parent, const QString& title, const QString& text) override;

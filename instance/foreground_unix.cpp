@@ -1,0 +1,8 @@
+#include "foreground.h"
+
+namespace instance {
+
+// X11 and Wayland decide by the activation request itself.
+void allowRunningProgramToComeForward() {}
+
+} // namespace instance

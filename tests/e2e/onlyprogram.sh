@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# One program per count file, on the real program under Xvfb with a window
+# manager (openbox), so that minimising, restoring and activating are real.
+# Usage: onlyprogram.sh PROGRAM
+set -uo pipefail
+
+program=$1
+
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+step() { echo "-- $*"; }
+
+# Polls a command for up to $1 tenths of a second.
+wait_for() {
+    local tenths=$1
+    shift
+    for ((i = 0; i < tenths; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+display_ready() { [ -s "$work/display" ]; }
+wait_for 100 display_ready || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 100 wm_running || { echo "FAIL: openbox did not start"; cat "$work/openbox.log"; exit 1; }
+echo "Xvfb on $DISPLAY with openbox"
+
+main_title='^4\.444 Dorvenya Duası$'
+
+# Starts the program with HOME=$1; sets started_pid.
+start_program() {
+    HOME="$1" "$program" >>"$work/program.log" 2>&1 &
+    started_pid=$!
+    pids+=("$started_pid")
+}
+# The visible main window of process $1.
+main_window_of() { xdotool search --all --onlyvisible --pid "$1" --name "$main_title" 2>/dev/null | head -n1; }
+has_main_window() { [ -n "$(main_window_of "$1")" ]; }
+main_windows_shown() { xdotool search --all --onlyvisible --name "$main_title" 2>/dev/null | wc -l; }
+open_main_window() {
+    if ! wait_for 100 has_main_window "$1"; then
+        fail "$2: the main window did not open"
+        return 1
+    fi
+    sleep 0.3
+    main_window_of "$1"
+}
+
+file_is() { [ -f "$1" ] && [ "$(cat "$1")" = "$(printf '%s\r\n' "$2")" ]; }
+expect_file() {
+    if ! wait_for 100 file_is "$1" "$2"; then
+        fail "$3: $1 should hold \"$2\" CR LF, holds: $(od -c "$1" 2>/dev/null | head -n1)"
+    fi
+}
+press_enter() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+    xdotool key --clearmodifiers Return
+}
+
+hidden() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+restored() { viewable "$1" && ! hidden "$1"; }
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! alive "$1"; }
+
+home1="$work/home1"
+home2="$work/home2"
+mkdir -p "$home1" "$home2"
+printf '40\r\n' >"$home1/dorvenya.txt"
+
+step "a second start while the first is minimised brings the first back and ends"
+start_program "$home1"
+first=$started_pid
+if win1=$(open_main_window "$first" "first start"); then
+    xdotool windowminimize --sync "$win1"
+    wait_for 50 hidden "$win1" || fail "the window manager did not minimise the main window"
+    viewable "$win1" && fail "the minimised main window is still viewable"
+    before=$(stat -c '%i %y' "$home1/dorvenya.txt")
+
+    start_program "$home1"
+    second=$started_pid
+    if wait_for 100 gone "$second"; then
+        wait "$second"
+        rc=$?
+        [ "$rc" -eq 0 ] || fail "the second start exited with status $rc"
+    else
+        fail "the second start did not end"
+    fi
+    wait_for 50 restored "$win1" || fail "the first main window was not restored"
+    wait_for 50 active_is "$win1" || fail "the first main window was not activated (active: $(xdotool getactivewindow 2>/dev/null))"
+    [ "$(main_windows_shown)" -eq 1 ] || fail "$(main_windows_shown) main windows are shown, not 1"
+    [ "$(stat -c '%i %y' "$home1/dorvenya.txt")" = "$before" ] || fail "the second start touched the count file"
+    expect_file "$home1/dorvenya.txt" 40 "after the second start"
+
+    for n in 41 42 43; do
+        press_enter "$win1"
+        expect_file "$home1/dorvenya.txt" "$n" "Enter in the restored window"
+    done
+fi
+
+step "a start after the first was killed with SIGKILL opens and counts on"
+kill -KILL "$first"
+wait "$first" 2>/dev/null
+start_program "$home1"
+third=$started_pid
+if win3=$(open_main_window "$third" "start after SIGKILL"); then
+    press_enter "$win3"
+    expect_file "$home1/dorvenya.txt" 44 "Enter after the restart"
+fi
+
+step "a program on another count file opens beside it"
+start_program "$home2"
+other=$started_pid
+if win4=$(open_main_window "$other" "start on another count file"); then
+    expect_file "$home2/dorvenya.txt" 0 "the other count file's first start"
+    alive "$third" || fail "the program on the first count file ended"
+    [ "$(main_windows_shown)" -eq 2 ] || fail "$(main_windows_shown) main windows are shown, not 2"
+    press_enter "$win4"
+    expect_file "$home2/dorvenya.txt" 1 "Enter on the other count file"
+    if [ -n "${win3:-}" ]; then
+        press_enter "$win3"
+        expect_file "$home1/dorvenya.txt" 45 "Enter on the first count file"
+    fi
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program said:"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "one program per count file: all checks passed"

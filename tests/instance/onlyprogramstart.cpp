@@ -1,0 +1,38 @@
+// Claims one count file as the program does at start and prints the outcome:
+// held, forwarded, noanswer or unguarded. A holder stays and prints
+// "forward" for each second start that asks it to come forward.
+//
+//   onlyprogramstart PATH [WAIT_MS]
+#include "onlyprogram.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: onlyprogramstart PATH [WAIT_MS]\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    instance::OnlyProgram guard(QString::fromLocal8Bit(argv[1]),
+                                argc > 2 ? std::atoi(argv[2]) : 10000);
+    QObject::connect(&guard, &instance::OnlyProgram::comeForwardRequested,
+                     [] { std::printf("forward\n"); });
+    switch (guard.claim()) {
+    case instance::OnlyProgram::Claim::Held:
+        std::printf("held\n");
+        return app.exec();
+    case instance::OnlyProgram::Claim::Forwarded:
+        std::printf("forwarded\n");
+        return 0;
+    case instance::OnlyProgram::Claim::NoAnswer:
+        std::printf("noanswer\n");
+        return 1;
+    case instance::OnlyProgram::Claim::Unguarded:
+        std::printf("unguarded\n");
+        return 1;
+    }
+    return 2;
+}

@@ -1,0 +1,218 @@
+// One program per count file: the guard's claims, made by this test and by
+// other processes started as the program would be, some of them killed.
+#include "onlyprogram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <signal.h>
+
+using instance::OnlyProgram;
+using Claim = instance::OnlyProgram::Claim;
+
+namespace {
+
+// Another start of the program on path; its first line says what it got.
+class Start {
+  public:
+    explicit Start(const QString& path, int waitMs = 10000) {
+        m_process.start(QStringLiteral(ONLYPROGRAMSTART), {path, QString::number(waitMs)});
+    }
+    ~Start() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QProcess& process() { return m_process; }
+    // Keeps the event loop running meanwhile, so that this test can answer
+    // as a holder.
+    QString firstLine() {
+        QDeadlineTimer deadline(20000);
+        while (!m_process.canReadLine() && !deadline.hasExpired()) {
+            if (m_process.state() == QProcess::NotRunning && !m_process.canReadLine())
+                break;
+            QTest::qWait(10);
+        }
+        return QString::fromLatin1(m_process.readLine()).trimmed();
+    }
+    bool finishedWith(int code) {
+        QDeadlineTimer deadline(20000);
+        while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QTest::qWait(10);
+        return m_process.state() == QProcess::NotRunning &&
+               m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == code;
+    }
+
+  private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestOnlyProgram : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+
+    void firstStart_holds();
+    void secondStart_asksHolderToComeForwardAndEnds();
+    void killedHolder_nextStartTakesOver();
+    void releasedHolder_nextStartHolds();
+    void otherPath_data();
+    void otherPath();
+    void startsAtOnce_exactlyOneHolds();
+    void frozenHolder_secondStartEndsWithoutHolding();
+
+  private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
+};
+
+void TestOnlyProgram::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestOnlyProgram::firstStart_holds() {
+    OnlyProgram guard(path());
+    QCOMPARE(guard.claim(), Claim::Held);
+    // Claiming touches nothing beside the count file, nor the file itself.
+    QVERIFY(QDir(m_dir->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void TestOnlyProgram::secondStart_asksHolderToComeForwardAndEnds() {
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("7\r\n"), 3);
+    file.close();
+
+    OnlyProgram guard(path());
+    QSignalSpy asked(&guard, &OnlyProgram::comeForwardRequested);
+    QCOMPARE(guard.claim(), Claim::Held);
+    for (int i = 1; i <= 2; ++i) {
+        Start second(path());
+        QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
+        QVERIFY(second.finishedWith(0));
+        QCOMPARE(asked.size(), i);
+    }
+    QFile after(path());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("7\r\n"));
+}
+
+void TestOnlyProgram::killedHolder_nextStartTakesOver() {
+    {
+        Start holder(path());
+        QCOMPARE(holder.firstLine(), QStringLiteral("held"));
+        // Still held while it lives.
+        Start second(path());
+        QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
+        QTRY_VERIFY(holder.process().canReadLine());
+        QCOMPARE(holder.process().readLine().trimmed(), QByteArray("forward"));
+
+        holder.process().kill(); // SIGKILL: its lock and socket stay behind
+        QVERIFY(holder.process().waitForFinished());
+        QCOMPARE(holder.process().exitStatus(), QProcess::CrashExit);
+    }
+    OnlyProgram guard(path());
+    QSignalSpy asked(&guard, &OnlyProgram::comeForwardRequested);
+    QCOMPARE(guard.claim(), Claim::Held);
+    // The new holder answers on the name the killed one left.
+    Start third(path());
+    QCOMPARE(third.firstLine(), QStringLiteral("forwarded"));
+    QCOMPARE(asked.size(), 1);
+}
+
+void TestOnlyProgram::releasedHolder_nextStartHolds() {
+    OnlyProgram guard(path());
+    QCOMPARE(guard.claim(), Claim::Held);
+    guard.release();
+    Start next(path());
+    QCOMPARE(next.firstLine(), QStringLiteral("held"));
+    OnlyProgram again(path(), 200);
+    QCOMPARE(again.claim(), Claim::Forwarded);
+}
+
+void TestOnlyProgram::otherPath_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("sameFile");
+    QTest::newRow("a count file in another folder") << "other folder" << false;
+    QTest::newRow("another name in the same folder") << "other name" << false;
+    QTest::newRow("the same file through a link to its folder") << "folder link" << true;
+    QTest::newRow("the same file through a link to it") << "file link" << true;
+    QTest::newRow("the same file by a path with ..") << "dotdot" << true;
+}
+
+void TestOnlyProgram::otherPath() {
+    QFETCH(QString, how);
+    QFETCH(bool, sameFile);
+    const QString folder = m_dir->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString countFile = folder + QStringLiteral("/dorvenya.txt");
+    QFile file(countFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QString other;
+    if (how == "other folder") {
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home2"))));
+        other = m_dir->filePath(QStringLiteral("home2/dorvenya.txt"));
+    } else if (how == "other name") {
+        other = folder + QStringLiteral("/baska.txt");
+    } else if (how == "folder link") {
+        QVERIFY(QFile::link(folder, m_dir->filePath(QStringLiteral("link"))));
+        other = m_dir->filePath(QStringLiteral("link/dorvenya.txt"));
+    } else if (how == "file link") {
+        other = m_dir->filePath(QStringLiteral("dorvenya-link.txt"));
+        QVERIFY(QFile::link(countFile, other));
+    } else {
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("x"))));
+        other = m_dir->filePath(QStringLiteral("x/../home/dorvenya.txt"));
+    }
+
+    Start holder(countFile);
+    QCOMPARE(holder.firstLine(), QStringLiteral("held"));
+    Start second(other);
+    QCOMPARE(second.firstLine(), sameFile ? QStringLiteral("forwarded") : QStringLiteral("held"));
+    // A program on another file is left alone.
+    QCOMPARE(holder.process().state(), QProcess::Running);
+}
+
+void TestOnlyProgram::startsAtOnce_exactlyOneHolds() {
+    for (int round = 0; round < 5; ++round) {
+        const QString countFile = m_dir->filePath(QStringLiteral("dorvenya-%1.txt").arg(round));
+        std::vector<std::unique_ptr<Start>> starts;
+        for (int i = 0; i < 4; ++i)
+            starts.push_back(std::make_unique<Start>(countFile));
+        QStringList lines;
+        for (auto& start : starts)
+            lines << start->firstLine();
+        QCOMPARE(lines.count(QStringLiteral("held")), 1);
+        QCOMPARE(lines.count(QStringLiteral("forwarded")), 3);
+    }
+}
+
+// A holder that lives but cannot answer (here stopped) is not taken over:
+// two programs would lose counts. The second start ends without holding.
+void TestOnlyProgram::frozenHolder_secondStartEndsWithoutHolding() {
+    Start holder(path());
+    QCOMPARE(holder.firstLine(), QStringLiteral("held"));
+    QCOMPARE(::kill(pid_t(holder.process().processId()), SIGSTOP), 0);
+    OnlyProgram second(path(), 300);
+    const Claim claim = second.claim();
+    QCOMPARE(::kill(pid_t(holder.process().processId()), SIGCONT), 0);
+    QCOMPARE(claim, Claim::NoAnswer);
+    // Woken, it answers again.
+    OnlyProgram third(path(), 10000);
+    QCOMPARE(third.claim(), Claim::Forwarded);
+}
+
+QTEST_GUILESS_MAIN(TestOnlyProgram)
+#include "tst_onlyprogram.moc"
