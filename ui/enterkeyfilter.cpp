@@ -23,13 +23,14 @@ void EnterKeyFilter::watch(QWidget* widget) {
 }
 
 bool EnterKeyFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
     // One press, one click: a held key must not count on by itself.
-    if (key->isAutoRepeat())
+    const bool repeat = m_held.isRepeat(key);
+    if (event->type() != QEvent::KeyPress || !isEnterKey(key))
+        return false;
+    if (repeat)
         return true;
 
     QWidget* focus = m_window->focusWidget();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "heldkey.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -27,6 +29,7 @@ class EnterKeyFilter : public QObject {
   private:
     QWidget* m_window;
     QPointer<QPushButton> m_defaultButton;
+    HeldEnter m_held;
 };
 
 } // namespace ui

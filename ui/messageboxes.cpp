@@ -1,5 +1,7 @@
 #include "messageboxes.h"
 
+#include "heldkey.h"
+
 #include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
@@ -18,14 +20,17 @@ class DropHeldEnter : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                key->isAutoRepeat())
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            // Releases only teach it the time of the last one.
+            if (m_held.isRepeat(static_cast<QKeyEvent*>(event)) &&
+                event->type() == QEvent::KeyPress)
                 return true;
         }
         return QObject::eventFilter(watched, event);
     }
+
+  private:
+    HeldEnter m_held;
 };
 
 void prepare(QMessageBox& box, const QString& title, const QString& text) {

@@ -1,7 +1,10 @@
 #include "messageboxes.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -25,10 +28,20 @@ void whenBoxShows(const std::function<void(QMessageBox*)>& answer) {
     poll->start(10);
 }
 
-void pressEnter(QWidget* target, bool autoRepeat) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
-                    autoRepeat);
-    QApplication::sendEvent(target, &press);
+// The text the box's label shows, as a screen reader reads it: markup the
+// label renders is gone from it, markup shown as text stays.
+QString shownText(QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return QStringLiteral("<no label>");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<not accessible>");
+}
+
+void sendEnter(QWidget* target, QEvent::Type type, bool autoRepeat, quint64 timestamp) {
+    QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(target, &event);
 }
 
 } // namespace
@@ -41,8 +54,10 @@ class TestMessageBoxes : public QObject {
     void question_looksAsGiven();
     void question_answers_data();
     void question_answers();
+    void question_heldEnterDoesNotAnswer_data();
     void question_heldEnterDoesNotAnswer();
     void message_looksAsGiven();
+    void alreadyRunning_namesCountFileAsWritten();
 
   private:
     QWidget m_parent;
@@ -55,13 +70,14 @@ void TestMessageBoxes::cleanup() {
 }
 
 void TestMessageBoxes::question_looksAsGiven() {
-    QString title, text, yes, no, defaultCaption;
+    QString title, text, shown, yes, no, defaultCaption;
     QMessageBox::Icon icon = QMessageBox::Critical;
     int buttonCount = 0;
     bool buttonIcons = true;
     whenBoxShows([&](QMessageBox* box) {
         title = box->windowTitle();
         text = box->text();
+        shown = shownText(box);
         icon = box->icon();
         buttonCount = box->buttons().size();
         yes = box->button(QMessageBox::Yes)->text();
@@ -74,6 +90,8 @@ void TestMessageBoxes::question_looksAsGiven() {
     m_boxes.askYesNo(&m_parent, QStringLiteral("Dikkat!"), QStringLiteral("<b>Emin misiniz</b> ?"));
     QCOMPARE(title, QStringLiteral("Dikkat!"));
     QCOMPARE(text, QStringLiteral("<b>Emin misiniz</b> ?"));
+    // Shown as written, not as bold text: a count or a path is never markup.
+    QCOMPARE(shown, QStringLiteral("<b>Emin misiniz</b> ?"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttonCount, 2);
     QCOMPARE(yes, QStringLiteral("Evet"));
@@ -106,13 +124,27 @@ void TestMessageBoxes::question_answers() {
     QCOMPARE(m_boxes.askYesNo(&m_parent, QStringLiteral("Dikkat!"), QStringLiteral("?")), expected);
 }
 
+void TestMessageBoxes::question_heldEnterDoesNotAnswer_data() {
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("repeats marked as such") << true;
+    // As an X server sends them: a release and a press at one time, unmarked.
+    QTest::newRow("release and press at one time") << false;
+}
+
 void TestMessageBoxes::question_heldEnterDoesNotAnswer() {
+    QFETCH(bool, marked);
     // The key held from the press that opened the box repeats into it.
     bool stillOpenAfterRepeats = false;
     whenBoxShows([&](QMessageBox* box) {
         QWidget* focused = box->focusWidget() ? box->focusWidget() : box;
-        for (int i = 0; i < 5; ++i)
-            pressEnter(focused, true);
+        for (quint64 i = 0, time = 5000; i < 5; ++i, time += 40) {
+            if (marked) {
+                sendEnter(focused, QEvent::KeyPress, true, 0);
+            } else {
+                sendEnter(focused, QEvent::KeyRelease, false, time);
+                sendEnter(focused, QEvent::KeyPress, false, time);
+            }
+        }
         stillOpenAfterRepeats = box->isVisible();
         if (stillOpenAfterRepeats)
             box->button(QMessageBox::No)->click();
@@ -140,6 +172,21 @@ void TestMessageBoxes::message_looksAsGiven() {
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttonCount, 1);
     QCOMPARE(caption, QStringLiteral("Tamam"));
+}
+
+// Shown by a second start whose running program does not answer.
+void TestMessageBoxes::alreadyRunning_namesCountFileAsWritten() {
+    const QString path = QStringLiteral("/ev/<b>ali</b>/dorvenya.txt");
+    const QString text = ui::alreadyRunningText(path);
+    QVERIFY2(text.contains(QStringLiteral("zaten açık")), qPrintable(text));
+    QString shown;
+    whenBoxShows([&](QMessageBox* box) {
+        shown = shownText(box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    m_boxes.showMessage(&m_parent, QStringLiteral("Dikkat!"), text);
+    QCOMPARE(shown, text);
+    QVERIFY(shown.contains(QDir::toNativeSeparators(path)));
 }
 
 QTEST_MAIN(TestMessageBoxes)

@@ -33,10 +33,11 @@ QByteArray readFile(const QString& path) {
 }
 
 void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-             bool autoRepeat) {
+             bool autoRepeat, quint64 timestamp = 0) {
     const QString text =
         (key == Qt::Key_Return || key == Qt::Key_Enter) ? QStringLiteral("\r") : QString();
     QKeyEvent event(type, key, modifiers, text, autoRepeat);
+    event.setTimestamp(timestamp);
     QApplication::sendEvent(target, &event);
 }
 
@@ -72,6 +73,8 @@ class TestWindows : public QObject {
     void enterOnFocusedButton_pressesIt_data();
     void enterOnFocusedButton_pressesIt();
     void heldEnter_countsOnce();
+    void heldEnter_unmarkedServerRepeats_countOnce_data();
+    void heldEnter_unmarkedServerRepeats_countOnce();
     void completion_showsMessageAndSavesZero();
     void countError_reportsAndGoesOn();
     void escape_leavesBothWindowsOpen();
@@ -506,6 +509,37 @@ void TestWindows::heldEnter_countsOnce() {
         }
         sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false);
     }
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("9"));
+    QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
+}
+
+void TestWindows::heldEnter_unmarkedServerRepeats_countOnce_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("Text1") << "Text1";
+    QTest::newRow("Command2") << "Command2";
+}
+
+// An X server repeats a held key as a release and a press at one time, which
+// Qt does not always mark as a repeat.
+void TestWindows::heldEnter_unmarkedServerRepeats_countOnce() {
+    QFETCH(QString, focus);
+    Form1* form = openMain("7\r\n");
+    QVERIFY(form);
+    QWidget* target = form->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    quint64 time = 100000;
+    sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time);
+    time += 660;
+    for (int i = 0; i < 10; ++i, time += 40) {
+        sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time);
+        sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time);
+    }
+    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 15);
+    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("8"));
+    // The next press after the key came up counts again.
+    sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time + 200);
+    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 280);
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("9"));
     QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
 }
