@@ -154,6 +154,10 @@ QString Form1::countText() const {
 
 void Form1::setCountText(const QString& text) {
     m_text1->setText(text);
+    // Painted and sent to the screen now, not when the event loop next runs:
+    // the save that follows may wait long for the disk. repaint() processes
+    // no events, so no other press can start inside this one.
+    m_text1->repaint();
 }
 
 void Form1::setAuthorName(const QString& name) {

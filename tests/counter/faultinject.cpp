@@ -6,6 +6,11 @@
 //   DORVENYA_FAULT=dirsync:EIO                        on the folder itself
 //   DORVENYA_FAULT=tmpfile:EOPNOTSUPP                 no unnamed files in the folder
 //   DORVENYA_FAULT_LOG=/file                          each fault made is noted there
+//
+// A slow disk, on the files in DORVENYA_FAULT_DIR and the folder itself:
+//   DORVENYA_SYNC_DELAY_MS=N     every fsync() and fdatasync() waits N ms first
+//   DORVENYA_SYNC_HOOK=command   runs (sh -c) before each such sync, so that a
+//                                test can see what the program shows meanwhile
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,6 +19,8 @@
 #include <cstdarg>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +61,52 @@ bool faultFor(const char* call, int fd, int* err)
     return true;
 }
 
+// Whether fd is a file in DORVENYA_FAULT_DIR or that folder itself.
+bool inFaultDir(int fd)
+{
+    const char* dir = std::getenv("DORVENYA_FAULT_DIR");
+    if (!dir)
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    target[n] = '\0';
+    const size_t dirLen = std::strlen(dir);
+    return std::strncmp(target, dir, dirLen) == 0 && (target[dirLen] == '\0' || target[dirLen] == '/');
+}
+
+// The slow disk: the hook first, then the wait.
+void slowSync(int fd)
+{
+    const char* delay = std::getenv("DORVENYA_SYNC_DELAY_MS");
+    const char* hook = std::getenv("DORVENYA_SYNC_HOOK");
+    if ((!delay && !hook) || !inFaultDir(fd))
+        return;
+    if (hook) {
+        // Not system(): it would wait with SIGCHLD blocked in a program that
+        // may handle it; a plain fork, exec and wait for this one child.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", hook, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid > 0) {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    if (delay) {
+        const long ms = std::strtol(delay, nullptr, 10);
+        timespec wait{ms / 1000, (ms % 1000) * 1000000L};
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
+    }
+}
+
 // Unnamed files: the fault applies to opening the folder itself.
 bool tmpfileFault(const char* path, int flags)
 {
@@ -92,6 +145,7 @@ ssize_t write(int fd, const void* buf, size_t count)
 int fsync(int fd)
 {
     static auto real = next<int (*)(int)>("fsync");
+    slowSync(fd);
     int err = 0;
     if (faultFor("fsync", fd, &err) || faultFor("dirsync", fd, &err)) {
         errno = err;
@@ -103,6 +157,7 @@ int fsync(int fd)
 int fdatasync(int fd)
 {
     static auto real = next<int (*)(int)>("fdatasync");
+    slowSync(fd);
     int err = 0;
     if (faultFor("fsync", fd, &err)) {
         errno = err;

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The count on the screen before the disk, on the real program under Xvfb with
+# every sync of its count folder slowed by the fault-injecting preload. The
+# preload runs a hook before each sync that grabs the window from the X
+# server: what the user sees while the save waits for the disk.
+# Usage: paintfirst.sh PROGRAM FAULTINJECT
+set -uo pipefail
+
+program=$1
+faultinject=$2
+
+for tool in Xvfb xdotool import convert compare; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+step() { echo "-- $*"; }
+wait_for() {
+    local tenths=$1
+    shift
+    for ((i = 0; i < tenths; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+display_ready() { [ -s "$work/display" ]; }
+wait_for 100 display_ready || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+home="$work/home"
+shots="$work/shots"
+mkdir -p "$home" "$shots"
+count_file="$home/dorvenya.txt"
+printf '5\r\n' >"$count_file"
+
+# Grabs the main window while its id is in the file "window", numbering the
+# grabs; then waits as long as the file "delay" says (seconds), the slow disk.
+cat >"$work/hook.sh" <<HOOK
+#!/bin/sh
+if [ -s "$work/window" ]; then
+    n=\$(cat "$work/syncs" 2>/dev/null || echo 0)
+    echo \$((n + 1)) >"$work/syncs"
+    import -window "\$(cat "$work/window")" "$shots/sync-\$n.png"
+fi
+[ -s "$work/delay" ] && sleep "\$(cat "$work/delay")"
+exit 0
+HOOK
+echo 0.3 >"$work/delay"
+chmod +x "$work/hook.sh"
+
+# AddressSanitizer wants to be first in the list; the preload does not mind.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+LD_PRELOAD="$faultinject" DORVENYA_FAULT_DIR="$(realpath "$home")" DORVENYA_SYNC_HOOK="$work/hook.sh" HOME="$home" "$program" >"$work/program.log" 2>&1 &
+app_pid=$!
+window_shown() { [ -n "$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' 2>/dev/null)" ]; }
+wait_for 100 window_shown || { echo "FAIL: the main window did not open"; cat "$work/program.log"; exit 1; }
+sleep 0.3
+window=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' | head -n1)
+
+file_is() { [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
+expect_file() {
+    wait_for 100 file_is "$1" || fail "$2: the count file should hold \"$1\" CR LF, holds: $(od -c "$count_file" | head -n1)"
+}
+# The count box (Text1, 6600,1080 1455x615 twips) cut out of a grab.
+count_box() { convert "$1" -crop 97x41+440+72 +repage "$2"; }
+# Number of pixels that differ between two pictures.
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+step "after Enter the new count is on the screen before the first sync returns"
+import -window "$window" "$work/before.png"
+echo "$window" >"$work/window"
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers Return
+expect_file 6 "Enter from 5"
+count_box "$work/before.png" "$work/before-box.png"
+# The count box once it shows something else than 5, at the latest when the
+# save is over.
+box_changed() {
+    import -window "$window" "$work/after.png" &&
+        count_box "$work/after.png" "$work/after-box.png" &&
+        [ "$(differing "$work/before-box.png" "$work/after-box.png")" != 0 ]
+}
+wait_for 100 box_changed || fail "the count box still shows 5 after the save"
+if [ -f "$shots/sync-0.png" ]; then
+    count_box "$shots/sync-0.png" "$work/sync-box.png"
+    during=$(differing "$work/sync-box.png" "$work/after-box.png")
+    [ "$during" = 0 ] || fail "while the save waited for the disk the count box was not showing 6 ($during pixels differ)"
+else
+    fail "the slowed sync's hook made no grab"
+fi
+
+step "presses while a save waits for the disk are counted after it, each once"
+rm -f "$work/window"
+xdotool key --clearmodifiers --delay 80 Return Return Return
+expect_file 9 "three quick presses from 6"
+sleep 1
+file_is 9 || fail "three quick presses from 6 did not end at 9: $(od -c "$count_file" | head -n1)"
+
+# The X server repeats a held key as a release and a press at one time.
+step "a held Enter counts once, while saves are slow and while they are fast"
+held_enter() {
+    xdotool keydown Return
+    sleep 2
+    xdotool keyup Return
+    expect_file "$2" "$1"
+    sleep 1
+    file_is "$2" || fail "$1 did not end at $2: $(od -c "$count_file" | head -n1)"
+}
+held_enter "held Enter from 9, slow saves" 10
+rm -f "$work/delay"
+held_enter "held Enter from 10, fast saves" 11
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program said:"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "count on the screen before the disk: all checks passed"
