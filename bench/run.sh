@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs the three benchmarks and prints each figure as a ratio
+# Builds and runs the four benchmarks and prints each figure as a ratio
 # against its floor, measured side by side in the same run.
 #   STARTUP_RUNS  start-ups of each executable (default 60)
 #   PRESSES       Enter presses for one count (default 3000; at most 4443)
+#   SLOW_PRESSES  presses of each kind for the slow disk figure (default 40)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,8 +45,16 @@ echo "== 2: one count, Enter to count shown and saved (offscreen, $work) =="
 count=$(XDG_RUNTIME_DIR="$work/runtime" "$bin/bench_count" "$work/count" "${PRESSES:-3000}")
 echo "$count"
 
+echo "== 4: Enter to the new count on the screen, every sync slowed to 200 ms against none (Xvfb $display) =="
+mkdir -p "$work/slow"
+paintfirst=$(DISPLAY="$display" QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+    LD_PRELOAD="$PWD/build/default/tests/counter/libfaultinject.so" DORVENYA_FAULT_DIR="$(realpath "$work/slow")" \
+    "$bin/bench_paintfirst" "$work/slow" "${SLOW_PRESSES:-40}" 200)
+echo "$paintfirst"
+
 ratio() { sed -n "s/^$1 .*; ratio \([0-9.]*\).*/\1/p" <<<"$2"; }
 echo "== Ratios (goal) =="
 echo "start-up  $(ratio startup "$startup")  (1.2)"
 echo "one count $(ratio count "$count")  (1.3)"
 echo "memory    $(ratio memory "$startup")  (1.2)"
+echo "slow disk $(ratio paintfirst "$paintfirst")  (1.1)"

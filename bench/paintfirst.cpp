@@ -1,0 +1,138 @@
+// The count on the screen before the disk: Enter on Form1 to the new count
+// painted in Text1, with every sync of the count folder slowed, against the
+// same with no slowing. Runs under the fault-injecting preload, which reads
+// DORVENYA_SYNC_DELAY_MS at every sync: the presses alternate between the
+// two in one process, so that drift falls on both alike.
+//
+//   LD_PRELOAD=libfaultinject.so DORVENYA_FAULT_DIR=FOLDER bench_paintfirst FOLDER PRESSES DELAY_MS
+//
+// Prints medians and their ratio.
+
+#include "form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+[[noreturn]] void die(const char* message)
+{
+    std::fprintf(stderr, "bench_paintfirst: %s\n", message);
+    std::exit(1);
+}
+
+// Notes when Text1's paint has ended: it paints the box itself and stops the
+// event there. The window system gets the painted box in the same call,
+// before the save goes on (tests/e2e/paintfirst.sh grabs it from the X
+// server inside the first sync).
+class PaintEnd : public QObject {
+public:
+    bool painted = false;
+    Clock::time_point at;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return QObject::eventFilter(watched, event);
+        watched->event(event);
+        if (!painted) {
+            painted = true;
+            at = Clock::now();
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4)
+        die("usage: bench_paintfirst FOLDER PRESSES DELAY_MS");
+    const QString folder = QDir(args.at(1)).absolutePath();
+    const int presses = args.at(2).toInt();
+    const QByteArray delay = args.at(3).toLatin1();
+    if (presses < 1 || 2 * presses >= 4444)
+        die("PRESSES must be between 1 and 2221");
+    if (!qEnvironmentVariableIsSet("LD_PRELOAD") || !qEnvironmentVariableIsSet("DORVENYA_FAULT_DIR"))
+        die("run under the fault-injecting preload, with DORVENYA_FAULT_DIR set to FOLDER");
+
+    if (!QDir().mkpath(folder))
+        die("cannot create the folder");
+    const QString countPath = folder + QStringLiteral("/dorvenya.txt");
+    {
+        QFile f(countPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write("0\r\n") != 3)
+            die("cannot write the count file");
+    }
+
+    auto* form1 = new ui::Form1(countPath);
+    form1->show();
+    if (!QTest::qWaitForWindowExposed(form1))
+        die("Form1 was not shown");
+    form1->activateWindow();
+    auto* text1 = form1->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    if (!text1)
+        die("no Text1");
+    text1->setFocus();
+    PaintEnd paint;
+    text1->installEventFilter(&paint);
+    QCoreApplication::processEvents();
+
+    std::vector<double> slow, fast;
+    int count = 0;
+    auto press = [&](bool slowed) {
+        qputenv("DORVENYA_SYNC_DELAY_MS", slowed ? delay : QByteArray("0"));
+        paint.painted = false;
+        const auto t0 = Clock::now();
+        QTest::keyClick(text1, Qt::Key_Return);
+        while (!paint.painted)
+            QCoreApplication::processEvents();
+        (slowed ? slow : fast).push_back(ms(t0, paint.at));
+        ++count;
+        // The next press starts on a quiet window.
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < presses; ++i) {
+        press(i % 2 == 0);
+        press(i % 2 != 0);
+    }
+
+    QFile saved(countPath);
+    if (text1->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly)
+        || saved.readAll() != QByteArray::number(count) + "\r\n")
+        die("the presses did not all count and save");
+
+    const double s = median(slow), f = median(fast);
+    std::printf("paintfirst presses %d each; median ms from Enter to the new count painted: "
+                "syncs slowed to %s ms %.3f, not slowed %.3f; ratio %.3f\n",
+                presses, delay.constData(), s, f, s / f);
+    form1->close();
+    return 0;
+}
