@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "countbox.h"
+#include "countfile.h"
 #include "enterkeyfilter.h"
 #include "fonts.h"
 #include "form2.h"
@@ -44,6 +45,10 @@ Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> message
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(twipsRect(6600, 1080, 1455, 615));
     m_text1->setReadOnly(true);
+    // Holds every first field the count file can give (one character at most
+    // per byte): a line edit's own limit, 32767, would cut a long count
+    // without a word and the next save would keep only the cut.
+    m_text1->setMaxLength(int(counter::countfile::maxFieldBytes));
     m_text1->setAlignment(Qt::AlignCenter);
     {
         m_text1->setFont(sansSerifFont(24, QFont::Bold));

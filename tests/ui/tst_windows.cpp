@@ -1,3 +1,4 @@
+#include "countfile.h"
 #include "fakemessageboxes.h"
 #include "form1.h"
 #include "form2.h"
@@ -68,6 +69,8 @@ class TestWindows : public QObject {
 
     void startup_showsSavedCount();
     void startupFailure_opensWithEmptyCount();
+    void longFirstField_keptWhole_data();
+    void longFirstField_keptWhole();
     void enter_counts_data();
     void enter_counts();
     void enterOnFocusedButton_pressesIt_data();
@@ -417,6 +420,36 @@ void TestWindows::startupFailure_opensWithEmptyCount() {
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QString());
     QCOMPARE(control<QLineEdit>(form, "Text2")->text(), QStringLiteral("Orvelan"));
     QVERIFY(m_boxes->calls.isEmpty());
+}
+
+void TestWindows::longFirstField_keptWhole_data() {
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("after");         // the count text after Enter
+    QTest::addColumn<QByteArray>("fileAfter");
+    const QByteArray zeros(40000, '0');
+    const QByteArray longest = QByteArray(counter::countfile::maxFieldBytes - 4, '0') + "4443";
+    QTest::newRow("40000 zeros, then 4443") << zeros + "4443" << "4444" << QByteArray("4444\r\n");
+    QTest::newRow("as long as a field may be") << longest << "4444" << QByteArray("4444\r\n");
+    const QByteArray letters(40000, 'a');
+    QTest::newRow("40000 letters: no number, kept") << letters << QString::fromLatin1(letters)
+                                                     << letters + "\r\n";
+}
+
+// The count text is never cut: a long first field shows whole, and counts
+// (or fails) as the whole field.
+void TestWindows::longFirstField_keptWhole() {
+    QFETCH(QByteArray, field);
+    QFETCH(QString, after);
+    QFETCH(QByteArray, fileAfter);
+    Form1* form = openMain(field + "\r\n");
+    QVERIFY(form);
+    auto* text1 = control<QLineEdit>(form, "Text1");
+    QCOMPARE(text1->text().size(), field.size());
+    QCOMPARE(text1->text(), QString::fromLatin1(field));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(text1->text(), after);
+    QCOMPARE(readFile(m_path), fileAfter);
+    QCOMPARE(m_boxes->calls.size(), fileAfter == field + "\r\n" ? 1 : 0);
 }
 
 void TestWindows::enter_counts_data() {
