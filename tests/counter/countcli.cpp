@@ -2,11 +2,16 @@
 // would show, one line each, so that tests can run a case as another user,
 // in a namespace of its own or with a fault-injecting preload.
 //
-//   countcli PATH LOCALE OP...   OP: load, count, yes, no, dump, set=TEXT
+//   countcli PATH LOCALE OP...   OP: load, count, yes, no, dump, ls, set=TEXT
+//
+// ls prints what the count file's folder holds, hidden entries too, so that a
+// test in a mount namespace of its own can see leftovers there.
 #include "counteroperations.h"
 #include "fakeview.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstdio>
@@ -71,6 +76,10 @@ int main(int argc, char** argv)
             ops.reset();
         } else if (op == "dump") {
             dump(path);
+        } else if (op == "ls") {
+            const QStringList entries = QFileInfo(path).dir().entryList(
+                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+            std::printf("ls:%s\n", entries.join(QLatin1Char('/')).toUtf8().constData());
         } else if (op.startsWith("set=")) {
             view.setCountText(QString::fromUtf8(op.mid(4)));
         } else {

@@ -3,6 +3,7 @@
 //
 //   DORVENYA_FAULT_DIR=/folder
 //   DORVENYA_FAULT=write:EIO|write:ENOSPC|fsync:EIO   on the files in it
+//   (several faults: separated by commas, e.g. tmpfile:EOPNOTSUPP,write:EIO)
 //   DORVENYA_FAULT=dirsync:EIO                        on the folder itself
 //   DORVENYA_FAULT=tmpfile:EOPNOTSUPP                 no unnamed files in the folder
 //   DORVENYA_FAULT_LOG=/file                          each fault made is noted there
@@ -35,15 +36,28 @@ void noteFault(const char* call)
     }
 }
 
-bool faultFor(const char* call, int fd, int* err)
+// The fault named for call in the list, "call:ERRNO", or null.
+const char* faultNamed(const char* call)
 {
     const char* fault = std::getenv("DORVENYA_FAULT");
+    const size_t callLen = std::strlen(call);
+    for (const char* entry = fault; entry && *entry;) {
+        if (std::strncmp(entry, call, callLen) == 0 && entry[callLen] == ':')
+            return entry;
+        entry = std::strchr(entry, ',');
+        if (entry)
+            ++entry;
+    }
+    return nullptr;
+}
+
+bool faultFor(const char* call, int fd, int* err)
+{
+    const char* fault = faultNamed(call);
     const char* dir = std::getenv("DORVENYA_FAULT_DIR");
     if (!fault || !dir)
         return false;
     const size_t callLen = std::strlen(call);
-    if (std::strncmp(fault, call, callLen) != 0 || fault[callLen] != ':')
-        return false;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char target[PATH_MAX];
@@ -56,7 +70,7 @@ bool faultFor(const char* call, int fd, int* err)
     if (std::strncmp(target, dir, dirLen) != 0 || target[dirLen] != (onFolder ? '\0' : '/'))
         return false;
     const char* name = fault + callLen + 1;
-    *err = std::strcmp(name, "ENOSPC") == 0 ? ENOSPC : EIO;
+    *err = std::strncmp(name, "ENOSPC", 6) == 0 ? ENOSPC : EIO;
     noteFault(call);
     return true;
 }
@@ -110,9 +124,8 @@ void slowSync(int fd)
 // Unnamed files: the fault applies to opening the folder itself.
 bool tmpfileFault(const char* path, int flags)
 {
-    const char* fault = std::getenv("DORVENYA_FAULT");
     const char* dir = std::getenv("DORVENYA_FAULT_DIR");
-    if (!fault || !dir || std::strcmp(fault, "tmpfile:EOPNOTSUPP") != 0 || (flags & O_TMPFILE) != O_TMPFILE)
+    if (!faultNamed("tmpfile") || !dir || (flags & O_TMPFILE) != O_TMPFILE)
         return false;
     char real[PATH_MAX];
     if (!realpath(path, real) || std::strcmp(real, dir) != 0)

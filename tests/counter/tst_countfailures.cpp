@@ -185,6 +185,9 @@ void TestCountFailures::countFails_keepsPreviousCount_data()
     QTest::addColumn<QString>("fault"); // for the preload: call:errno
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("textChangesFirst");
+    // The save goes through a named temporary file, as on a file system
+    // without unnamed ones: an abandoned save could leave that one behind.
+    QTest::addColumn<bool>("named");
 
     const int notRegular = number(ErrorNumber::CountFileNotRegular);
     const int readOnly = number(ErrorNumber::CountFileReadOnly);
@@ -192,18 +195,23 @@ void TestCountFailures::countFails_keepsPreviousCount_data()
     const int writeFailed = number(ErrorNumber::CountFileWriteFailed);
 
     // Fails when the file is opened: before the count text changes.
-    QTest::newRow("folder in place") << "folder" << "plain" << "" << notRegular << false;
-    QTest::newRow("read-only file") << "readonly" << "plain" << "" << readOnly << false;
-    QTest::newRow("read-only file, as nobody") << "readonly" << "nobody" << "" << readOnly << false;
-    QTest::newRow("immutable file") << "file" << "immutable:file" << "" << readOnly << false;
-    QTest::newRow("folder allows no new file, as nobody") << "nonewfile" << "nobody" << "" << notWritable << false;
-    QTest::newRow("immutable folder") << "file" << "immutable:folder" << "" << notWritable << false;
-    // Fails while writing or syncing: after the count text shows 42.
-    QTest::newRow("disk fills up") << "mount" << "fulldisk" << "" << writeFailed << true;
-    QTest::newRow("file size limit") << "file" << "fsize" << "" << writeFailed << true;
-    QTest::newRow("write: I/O error") << "file" << "plain" << "write:EIO" << writeFailed << true;
-    QTest::newRow("write: no space") << "file" << "plain" << "write:ENOSPC" << writeFailed << true;
-    QTest::newRow("sync: I/O error") << "file" << "plain" << "fsync:EIO" << writeFailed << true;
+    QTest::newRow("folder in place") << "folder" << "plain" << "" << notRegular << false << false;
+    QTest::newRow("read-only file") << "readonly" << "plain" << "" << readOnly << false << false;
+    QTest::newRow("read-only file, as nobody") << "readonly" << "nobody" << "" << readOnly << false << false;
+    QTest::newRow("immutable file") << "file" << "immutable:file" << "" << readOnly << false << false;
+    // These reach the temporary file: once unnamed, once named.
+    for (const bool named : {false, true}) {
+        const char* how = named ? ", named temporary file" : "";
+        QTest::addRow("folder allows no new file, as nobody%s", how)
+            << "nonewfile" << "nobody" << "" << notWritable << false << named;
+        QTest::addRow("immutable folder%s", how) << "file" << "immutable:folder" << "" << notWritable << false << named;
+        // Fails while writing or syncing: after the count text shows 42.
+        QTest::addRow("disk fills up%s", how) << "mount" << "fulldisk" << "" << writeFailed << true << named;
+        QTest::addRow("file size limit%s", how) << "file" << "fsize" << "" << writeFailed << true << named;
+        QTest::addRow("write: I/O error%s", how) << "file" << "plain" << "write:EIO" << writeFailed << true << named;
+        QTest::addRow("write: no space%s", how) << "file" << "plain" << "write:ENOSPC" << writeFailed << true << named;
+        QTest::addRow("sync: I/O error%s", how) << "file" << "plain" << "fsync:EIO" << writeFailed << true << named;
+    }
 }
 
 void TestCountFailures::countFails_keepsPreviousCount()
@@ -213,18 +221,30 @@ void TestCountFailures::countFails_keepsPreviousCount()
     QFETCH(QString, fault);
     QFETCH(int, error);
     QFETCH(bool, textChangesFirst);
+    QFETCH(bool, named);
 
     const QString path = prepare(setup);
     QString skipReason;
     const QStringList command =
-        wrapped(kind, {m_cli, path, "tr_TR", "set=41", "count", "dump"}, &skipReason);
+        wrapped(kind, {m_cli, path, "tr_TR", "set=41", "count", "dump", "ls"}, &skipReason);
     if (command.isEmpty())
         QSKIP(qPrintable(skipReason));
+
+    // Open to the unprivileged user too.
+    const QString log = m_dir->filePath(QStringLiteral("faults.log"));
+    {
+        QFile logFile(log);
+        QVERIFY(logFile.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::setPermissions(log, QFile::Permissions(0x6666)));
+    if (named)
+        fault = QStringLiteral("tmpfile:EOPNOTSUPP") + (fault.isEmpty() ? QString() : ',' + fault);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!fault.isEmpty()) {
         env.insert("LD_PRELOAD", QStringLiteral(FAULTINJECT));
         env.insert("DORVENYA_FAULT", fault);
+        env.insert("DORVENYA_FAULT_LOG", log);
         env.insert("DORVENYA_FAULT_DIR", QFileInfo(m_countFolder).canonicalFilePath());
         // AddressSanitizer wants to be first in the list; the preload only
         // wraps three calls and does not mind.
@@ -238,7 +258,7 @@ void TestCountFailures::countFails_keepsPreviousCount()
     QStringList expected{"text:41"};
     if (textChangesFirst)
         expected << "text:42";
-    QVERIFY2(result.lines.size() == expected.size() + 2, qPrintable(output));
+    QVERIFY2(result.lines.size() == expected.size() + 3, qPrintable(output));
     QCOMPARE(result.lines.mid(0, expected.size()), expected);
     const QString report = result.lines.at(expected.size());
     QVERIFY2(report.startsWith(QStringLiteral("report:%1:").arg(error)), qPrintable(output));
@@ -247,17 +267,26 @@ void TestCountFailures::countFails_keepsPreviousCount()
              qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("dorvenya.txt")), qPrintable(report));
 
-    const QString file = result.lines.last();
+    const QString file = result.lines.at(result.lines.size() - 2);
     if (setup == "folder") {
         QCOMPARE(file, QStringLiteral("file:<unreadable>"));
         QVERIFY(QFileInfo(path).isDir());
     } else {
         QCOMPARE(file, QStringLiteral("file:41\\r\\n"));
     }
+    // Nothing but the count file is left in its folder (and the filler that
+    // made the disk full), seen from where the count ran.
+    QCOMPARE(result.lines.last(), setup == "mount" ? QStringLiteral("ls:dorvenya.txt/filler")
+                                                   : QStringLiteral("ls:dorvenya.txt"));
     if (setup != "mount") {
-        // Nothing but the count file is left in its folder.
         QCOMPARE(QDir(m_countFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"dorvenya.txt"});
+    }
+    // Under "ulimit -f 0" the preload cannot write its note either.
+    if (named && kind != "fsize") {
+        QFile faults(log);
+        QVERIFY(faults.open(QIODevice::ReadOnly));
+        QVERIFY2(faults.readAll().contains("tmpfile"), "the save never tried an unnamed file");
     }
 }
 
