@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#ifdef Q_OS_WIN
-#include <QSaveFile>
-#endif
 
+#include <memory>
+
+class QByteArray;
 class QIODevice;
 
 namespace counter {
@@ -18,10 +18,12 @@ namespace countfile {
 inline constexpr qsizetype maxFieldBytes = 64 * 1024;
 
 // True for a regular file, or a symbolic link to one. A folder, a dangling
-// link, a fifo or a device of that name does not count.
+// link, a fifo or a device of that name does not count, nor on Windows a
+// hidden or system file.
 bool exists(const QString& path);
 
-// Creates the file holding "0" (the same atomic rewrite as a count).
+// Creates the file holding "0" (the same atomic rewrite as a count). Never
+// replaces what stands at the path, also what exists() does not count.
 void create(const QString& path);
 
 // The first field: leading blanks skipped (and a UTF-8 byte order mark before
@@ -36,30 +38,33 @@ QString readFirstField(QIODevice& device, const QString& pathForErrors);
 // previous content in place.
 class Rewrite {
 public:
-    explicit Rewrite(const QString& path);
+    enum class Mode {
+        Replace,   // a count: the new content takes the old file's place
+        CreateNew, // a new count file: whatever stands at the path is left alone
+    };
+
+    explicit Rewrite(const QString& path, Mode mode = Mode::Replace);
     ~Rewrite();
     Rewrite(const Rewrite&) = delete;
     Rewrite& operator=(const Rewrite&) = delete;
 
-    // Checks the path (no folder, not read-only) and opens the new content's
-    // temporary file in the same folder.
+    // Checks the path (no folder, not read-only, not hidden) and opens the
+    // new content's temporary file in the same folder.
     void open();
     // Writes text then CR LF, syncs it, puts it in place of the old file and
-    // syncs the folder.
+    // makes sure the new name is on disk.
     void writeLineAndCommit(const QString& text);
+    // The same with the file's whole content given.
+    void writeAndCommit(const QByteArray& content);
 
 private:
-    QString m_path;
-#ifdef Q_OS_WIN
-    QSaveFile m_file;
-#else
+    struct Temporary; // the open temporary file, per system
     // Drops the unfinished temporary file; the old count file stays.
     void discard();
 
-    QByteArray m_target; // the file replaced: the count file, or what its link points to
-    QByteArray m_temp;   // the new content, beside the target until it is renamed over it
-    int m_fd = -1;
-#endif
+    QString m_path;
+    Mode m_mode;
+    std::unique_ptr<Temporary> m_temp;
 };
 
 } // namespace countfile

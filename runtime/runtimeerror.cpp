@@ -51,6 +51,12 @@ RuntimeError makeError(ErrorNumber number, const QString& detail, const QString&
                                      "başka bir öğe var: %1")
                           .arg(detail);
         break;
+    case ErrorNumber::CountFileHidden:
+        description = QStringLiteral("Sayaç dosyası gizli ya da sistem dosyası olarak işaretli; "
+                                     "üzerine yazılmadı, sayı kaydedilemedi. Dosyanın özelliklerinden "
+                                     "\"Gizli\" işaretini kaldırın: %1")
+                          .arg(detail);
+        break;
     case ErrorNumber::CountFileReadOnly:
         description = QStringLiteral("Sayaç dosyası salt okunur, sayı kaydedilemedi: %1").arg(detail);
         break;
@@ -80,8 +86,10 @@ QString systemReason(int errnoValue)
     switch (errnoValue) {
     case ENOSPC:
         return QStringLiteral("diskte yer kalmadı");
+#ifdef EDQUOT // not on Windows
     case EDQUOT:
         return QStringLiteral("disk kotası doldu");
+#endif
     case EIO:
         return QStringLiteral("giriş/çıkış hatası");
     case EACCES:
@@ -97,6 +105,8 @@ QString systemReason(int errnoValue)
         return QStringLiteral("yoldaki bir öğe klasör değil");
     case EISDIR:
         return QStringLiteral("bu bir klasör");
+    case EEXIST:
+        return QStringLiteral("dosya zaten var");
     case 0:
         return QStringLiteral("bilinmeyen hata");
     default:

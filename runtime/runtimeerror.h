@@ -35,6 +35,7 @@ enum class ErrorNumber {
     CountFileNotWritable = 16, // cannot be opened for output
     CountFileWriteFailed = 17, // writing, syncing or replacing failed
     CountFileFolderSyncFailed = 18, // in place, but not known to be on disk
+    CountFileHidden = 19,      // a hidden or system file: left as it is
     OutOfMemory = 21,
 };
 

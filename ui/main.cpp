@@ -1,21 +1,17 @@
+#include "countfileplace.h"
 #include "form1.h"
 #include "messageboxes.h"
 #include "onlyprogram.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Ties the window to its installed desktop entry (Wayland has no window class).
     QGuiApplication::setDesktopFileName(QStringLiteral(DORVENYA_APP_ID));
 
-    // The one fixed place of the count file; everything below takes it as a parameter.
-#ifdef Q_OS_WIN
-    const QString countFilePath = QStringLiteral("C:\\dorvenya.txt");
-#else
-    const QString countFilePath = QDir::homePath() + QStringLiteral("/dorvenya.txt");
-#endif
+    // Chosen once, here; everything below takes it as a parameter.
+    const QString countFilePath = counter::countFilePath();
 
     // One program per count file: a second start brings the first forward and ends.
     instance::OnlyProgram onlyProgram(countFilePath);

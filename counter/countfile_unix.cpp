@@ -1,0 +1,224 @@
+#include "countfile.h"
+#include "countfile_p.h"
+
+#include "runtimeerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using runtime::ErrorNumber;
+
+namespace counter::countfile {
+
+using detail::Entry;
+using detail::fail;
+
+namespace detail {
+
+Entry inspect(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(native.constData(), &entry) != 0)
+        return Entry::Missing;
+    struct stat target {};
+    if (::stat(native.constData(), &target) != 0 || !S_ISREG(target.st_mode))
+        return Entry::NoFile;
+    // No write bit at all is the read-only mark a user sets; root passes
+    // access(), so the bits are checked as well. access() also catches an
+    // immutable file and a read-only file system.
+    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
+        return Entry::ReadOnlyFile;
+    return Entry::File;
+}
+
+} // namespace detail
+
+bool exists(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Written with plain system calls rather than QSaveFile: Qt 6.4's commit()
+// syncs the file but ignores a failed sync, so a safe save through it has to
+// sync twice, and the second device flush is a tenth of every count's time.
+
+struct Rewrite::Temporary {
+    QByteArray target; // the file replaced: the count file, or what its link points to
+    QByteArray name;   // the new content, beside the target until it is renamed over it
+    int fd = -1;
+};
+
+namespace {
+
+// A hidden name of its own beside the target, so that the rename stays in one
+// folder (and one file system) and never meets another writer's file.
+QByteArray tempNameBeside(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.'
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// Syncs the folder that holds path, so that the new name survives a power
+// cut. Returns 0 or the system's error number.
+int syncFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; that is no fault of the save.
+    return (result == EINVAL || result == ENOTSUP) ? 0 : result;
+}
+
+} // namespace
+
+Rewrite::Rewrite(const QString& path, Mode mode) : m_path(path), m_mode(mode) {}
+
+Rewrite::~Rewrite()
+{
+    discard();
+}
+
+void Rewrite::discard()
+{
+    if (!m_temp)
+        return;
+    if (m_temp->fd >= 0)
+        ::close(m_temp->fd);
+    if (!m_temp->name.isEmpty())
+        ::unlink(m_temp->name.constData());
+    m_temp.reset();
+}
+
+void Rewrite::open()
+{
+    const Entry entry = detail::replaceableEntry(m_path);
+    if (m_mode == Mode::CreateNew && entry != Entry::Missing)
+        fail(ErrorNumber::CountFileNotWritable, m_path, runtime::systemReason(EEXIST));
+
+    auto temp = std::make_unique<Temporary>();
+    temp->target = QFile::encodeName(m_path);
+    bool keepMode = false;
+    mode_t mode = 0666;
+    if (entry == Entry::File) {
+        // A link to the count file stays a link: its target is replaced.
+        if (char* real = ::realpath(temp->target.constData(), nullptr)) {
+            temp->target = real;
+            ::free(real);
+        }
+        struct stat st {};
+        if (::stat(temp->target.constData(), &st) == 0) {
+            mode = st.st_mode & 07777;
+            keepMode = true;
+        }
+    }
+
+#ifdef O_TMPFILE
+    // Unnamed until it is complete and synced: a kill or a power cut while it
+    // is written leaves nothing behind. Naming it later goes through /proc.
+    if (::access("/proc/self/fd", F_OK) == 0) {
+        const qsizetype slash = temp->target.lastIndexOf('/');
+        const QByteArray folder = slash >= 0 ? temp->target.left(slash + 1) : QByteArrayLiteral(".");
+        temp->fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        const int error = errno;
+        // Only a file system without unnamed files falls back to a named one.
+        if (temp->fd < 0 && error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
+            fail(ErrorNumber::CountFileNotWritable, m_path, runtime::systemReason(error));
+    }
+#endif
+    if (temp->fd < 0) {
+        int error = 0;
+        for (int attempt = 0; attempt < 16 && temp->fd < 0; ++attempt) {
+            temp->name = tempNameBeside(temp->target);
+            temp->fd = ::open(temp->name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            error = errno;
+            if (temp->fd < 0 && error != EEXIST)
+                break;
+        }
+        if (temp->fd < 0)
+            fail(ErrorNumber::CountFileNotWritable, m_path, runtime::systemReason(error));
+    }
+    // The umask may have taken bits from the old file's permissions.
+    if (keepMode)
+        ::fchmod(temp->fd, mode);
+    m_temp = std::move(temp);
+}
+
+void Rewrite::writeLineAndCommit(const QString& text)
+{
+    writeAndCommit(detail::lineFor(text));
+}
+
+void Rewrite::writeAndCommit(const QByteArray& content)
+{
+    Temporary& temp = *m_temp;
+    const auto failWith = [this](int error) {
+        discard();
+        fail(ErrorNumber::CountFileWriteFailed, m_path, runtime::systemReason(error));
+    };
+
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(temp.fd, content.constData() + written, size_t(content.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failWith(n < 0 ? errno : EIO);
+        written += n;
+    }
+    if (::fsync(temp.fd) != 0)
+        failWith(errno);
+    const bool unnamed = temp.name.isEmpty();
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(temp.fd);
+    if (unnamed && m_mode == Mode::CreateNew) {
+        // A new file gets its name at once, and never one that is taken.
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.target.constData(), AT_SYMLINK_FOLLOW) != 0)
+            failWith(errno);
+    } else if (unnamed) {
+        // The unnamed file gets a name beside the target, then takes its place.
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+            const QByteArray name = tempNameBeside(temp.target);
+            error = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0
+                ? 0
+                : errno;
+            if (error == 0)
+                temp.name = name;
+        }
+        if (error != 0)
+            failWith(error);
+    }
+    const int fd = temp.fd;
+    temp.fd = -1;
+    if (::close(fd) != 0)
+        failWith(errno);
+    if (!temp.name.isEmpty()) {
+        if (m_mode == Mode::CreateNew) {
+            if (::link(temp.name.constData(), temp.target.constData()) != 0)
+                failWith(errno);
+            ::unlink(temp.name.constData());
+        } else if (::rename(temp.name.constData(), temp.target.constData()) != 0) {
+            failWith(errno);
+        }
+        temp.name.clear();
+    }
+    const QByteArray target = temp.target;
+    m_temp.reset();
+
+    if (const int e = syncFolderOf(QFile::decodeName(target)))
+        fail(ErrorNumber::CountFileFolderSyncFailed, m_path, runtime::systemReason(e));
+}
+
+} // namespace counter::countfile

@@ -1,0 +1,67 @@
+#include "countfileplace.h"
+
+#include "countfile.h"
+#include "runtimeerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace counter {
+
+namespace {
+
+const QString fileName = QStringLiteral("dorvenya.txt");
+
+// A hand-edited count file is a few bytes; a larger one is not copied.
+constexpr qint64 maxCopyBytes = 1024 * 1024;
+
+bool canCreateFileIn(const QString& folder)
+{
+    QFile probe(QDir(folder).filePath(QStringLiteral(".dorvenya-")
+                                      + QString::number(QRandomGenerator::global()->generate64(), 36)));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+bool isThere(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString chooseCountFile(const QString& rootFolder, const QString& redirectFolder)
+{
+    const QString rootFile = QDir(rootFolder).filePath(fileName);
+    const QString redirected = QDir(redirectFolder).filePath(fileName);
+    if (isThere(redirected))
+        return redirected;
+    if (canCreateFileIn(rootFolder))
+        return rootFile;
+    QDir().mkpath(redirectFolder); // where it fails, the start-up load fails as for any folder
+    if (!isThere(rootFile))
+        return redirected; // the start-up load makes it
+
+    QFile original(rootFile);
+    if (!original.open(QIODevice::ReadOnly) || original.size() > maxCopyBytes)
+        return rootFile;
+    const QByteArray content = original.read(maxCopyBytes);
+    if (original.error() != QFileDevice::NoError)
+        return rootFile;
+    try {
+        countfile::Rewrite copy(redirected, countfile::Rewrite::Mode::CreateNew);
+        copy.open();
+        copy.writeAndCommit(content);
+    } catch (const runtime::RuntimeErrorException&) {
+        return rootFile;
+    }
+    return redirected;
+}
+
+} // namespace counter
