@@ -4,7 +4,6 @@
 #include "runtimeerror.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -68,12 +67,21 @@ QByteArray tempNameBeside(const QByteArray& target)
         + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
-// Syncs the folder that holds path, so that the new name survives a power
-// cut. Returns 0 or the system's error number.
-int syncFolderOf(const QString& path)
+// The folder part of a path, as the system names it.
+QByteArray folderOf(const QByteArray& path)
 {
-    const QString folder = QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Syncs the folder that holds target, so that the new name survives a power
+// cut. Returns 0 or the system's error number. The path stays bytes: a link
+// may point to a name that is no valid text.
+int syncFolderOf(const QByteArray& target)
+{
+    const int fd = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     const int result = ::fsync(fd) == 0 ? 0 : errno;
@@ -129,9 +137,7 @@ void Rewrite::open()
     // Unnamed until it is complete and synced: a kill or a power cut while it
     // is written leaves nothing behind. Naming it later goes through /proc.
     if (::access("/proc/self/fd", F_OK) == 0) {
-        const qsizetype slash = temp->target.lastIndexOf('/');
-        const QByteArray folder = slash >= 0 ? temp->target.left(slash + 1) : QByteArrayLiteral(".");
-        temp->fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        temp->fd = ::open(folderOf(temp->target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         const int error = errno;
         // Only a file system without unnamed files falls back to a named one.
         if (temp->fd < 0 && error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
@@ -217,7 +223,7 @@ void Rewrite::writeAndCommit(const QByteArray& content)
     const QByteArray target = temp.target;
     m_temp.reset();
 
-    if (const int e = syncFolderOf(QFile::decodeName(target)))
+    if (const int e = syncFolderOf(target))
         fail(ErrorNumber::CountFileFolderSyncFailed, m_path, runtime::systemReason(e));
 }
 

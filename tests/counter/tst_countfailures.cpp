@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using runtime::ErrorNumber;
@@ -68,6 +71,8 @@ private slots:
     void startupLoad_fails_isSilent();
     void folderSyncFails_reportedWithNewCountInPlace();
     void noUnnamedFiles_savesThroughNamedFile();
+    void linkToNonUtf8Path_syncsRealFolder_data();
+    void linkToNonUtf8Path_syncsRealFolder();
 
 private:
     QString prepare(const QString& kind);
@@ -367,6 +372,63 @@ void TestCountFailures::noUnnamedFiles_savesThroughNamedFile()
     QVERIFY2(faults.readAll().contains("tmpfile"), qPrintable(output));
     QCOMPARE(QDir(m_countFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"dorvenya.txt"});
+}
+
+void TestCountFailures::linkToNonUtf8Path_syncsRealFolder_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("saved, no error") << QByteArray() << QStringList{"text:41", "text:42", "file:42\\r\\n"};
+    // The failing sync is seen only if the save syncs that very folder.
+    QTest::newRow("that folder's sync fails")
+        << QByteArray("dirsync:EIO")
+        << QStringList{"text:41", "text:42",
+                       QStringLiteral("report:%1").arg(number(ErrorNumber::CountFileFolderSyncFailed)),
+                       "file:42\\r\\n"};
+}
+
+// The count file is a link to a path that is not valid UTF-8. Bytes that no
+// text can hold reach the preload only through this process's own
+// environment, which QProcess hands on unchanged.
+void TestCountFailures::linkToNonUtf8Path_syncsRealFolder()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QStringList, expected);
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_countFolder).canonicalFilePath()) + "/eski-saya\xe7";
+    QCOMPARE(::mkdir(folder.constData(), 0777), 0);
+    const QByteArray real = folder + "/dorvenya.txt";
+    // QTemporaryDir cannot remove names it cannot decode.
+    const auto removeFolder = qScopeGuard([&] {
+        ::unlink(real.constData());
+        ::rmdir(folder.constData());
+    });
+    QCOMPARE(::symlink(real.constData(), QFile::encodeName(m_countFolder + "/dorvenya.txt").constData()), 0);
+    {
+        const int fd = ::open(real.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "41\r\n", 4), ssize_t(4));
+        ::close(fd);
+    }
+
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    qputenv("LD_PRELOAD", FAULTINJECT);
+    qputenv("DORVENYA_FAULT", fault);
+    qputenv("DORVENYA_FAULT_DIR", folder);
+    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    QProcess process;
+    process.start(m_cli, {m_countFolder + "/dorvenya.txt", "tr_TR", "set=41", "count", "dump"});
+    const bool finished = process.waitForFinished(30000);
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("DORVENYA_FAULT");
+    qunsetenv("DORVENYA_FAULT_DIR");
+    asan.isNull() ? qunsetenv("ASAN_OPTIONS") : qputenv("ASAN_OPTIONS", asan);
+    QVERIFY(finished);
+    QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // The report's number is what matters here; its words are tested above.
+    for (QString& line : lines)
+        if (line.startsWith(QStringLiteral("report:")))
+            line = line.section(':', 0, 1);
+    QCOMPARE(lines, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCountFailures)

@@ -2,10 +2,13 @@
 #include "runtimeerror.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +102,7 @@ private slots:
     void rewrite_exactLineAndNothingElse();
     void rewrite_keepsPermissions();
     void rewrite_throughSymlink_keepsLink();
+    void rewrite_throughSymlinkToNonUtf8Path_keepsLink();
     void rewrite_open_refuses_data();
     void rewrite_open_refuses();
     void rewrite_openedButNotCommitted_keepsOldFile();
@@ -301,6 +305,51 @@ void TestCountFile::rewrite_throughSymlink_keepsLink()
     rewrite.writeLineAndCommit("8");
     QVERIFY(QFileInfo(path()).isSymLink());
     QCOMPARE(readBytes(real), QByteArray("8\r\n"));
+}
+
+// A link to a path that is not valid UTF-8 (an old Latin-5 folder name): the
+// target is replaced and its folder synced with no error, as for any link.
+void TestCountFile::rewrite_throughSymlinkToNonUtf8Path_keepsLink()
+{
+    const QByteArray folder = QFile::encodeName(m_dir->path()) + "/eski-saya\xe7";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray real = folder + "/dorvenya-\xfe.txt";
+    // QTemporaryDir cannot remove names it cannot decode.
+    const auto removeFolder = qScopeGuard([&] {
+        ::unlink(real.constData());
+        ::rmdir(folder.constData());
+    });
+    const int fd = ::open(real.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "7\r\n", 3), ssize_t(3));
+    ::close(fd);
+    QCOMPARE(::symlink(real.constData(), QFile::encodeName(path()).constData()), 0);
+
+    QVERIFY(countfile::exists(path()));
+    QCOMPARE(countfile::readFirstField(path()), QStringLiteral("7"));
+    countfile::Rewrite rewrite(path());
+    rewrite.open();
+    try {
+        rewrite.writeLineAndCommit("8");
+    } catch (const runtime::RuntimeErrorException& e) {
+        QFAIL(qPrintable(e.error().description));
+    }
+    QVERIFY(QFileInfo(path()).isSymLink());
+    char content[16] = {};
+    const int in = ::open(real.constData(), O_RDONLY);
+    QVERIFY(in >= 0);
+    QCOMPARE(::read(in, content, sizeof content), ssize_t(3));
+    ::close(in);
+    QCOMPARE(QByteArray(content), QByteArray("8\r\n"));
+    // Nothing else is left beside the target.
+    QStringList names;
+    if (DIR* d = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(d))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names << QString::fromLatin1(entry->d_name);
+        ::closedir(d);
+    }
+    QCOMPARE(names, QStringList{QString::fromLatin1("dorvenya-\xfe.txt")});
 }
 
 void TestCountFile::rewrite_open_refuses_data()
