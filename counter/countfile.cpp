@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QRandomGenerator>
+
+#include <algorithm>
 
 #include <cerrno>
 
@@ -38,6 +41,24 @@ Entry replaceableEntry(const QString& path)
 QByteArray lineFor(const QString& text)
 {
     return text.toUtf8() + QByteArrayLiteral("\r\n");
+}
+
+QByteArray temporaryName(const QByteArray& fileName)
+{
+    return '.' + fileName + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+bool isTemporaryName(const QByteArray& entryName, const QByteArray& fileName)
+{
+    const QByteArray prefix = '.' + fileName + '.';
+    if (!entryName.startsWith(prefix))
+        return false;
+    const QByteArray random = entryName.mid(prefix.size());
+    // 2^64 - 1 is 13 digits in base 36.
+    if (random.isEmpty() || random.size() > 13)
+        return false;
+    return std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 } // namespace detail

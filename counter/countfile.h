@@ -26,6 +26,12 @@ bool exists(const QString& path);
 // replaces what stands at the path, also what exists() does not count.
 void create(const QString& path);
 
+// Removes what saves killed between naming their temporary file and putting
+// it in place left beside the count file (or beside the file its link points
+// to): ".dorvenya.txt." and a random part. Only for the one program that
+// saves to this count file, before it saves. Failures are ignored.
+void removeLeftovers(const QString& path);
+
 // The first field: leading blanks skipped (and a UTF-8 byte order mark before
 // them), up to the first comma, CR, LF or the end of the file. Bytes are
 // decoded as UTF-8; invalid ones become U+FFFD. Throws at the end of the

@@ -28,4 +28,10 @@ Entry replaceableEntry(const QString& path);
 // The content of the file: the count text, then CR LF.
 QByteArray lineFor(const QString& text);
 
+// The name of a save's temporary file beside fileName: a dot, fileName, a
+// dot and a random 64-bit number in base 36.
+QByteArray temporaryName(const QByteArray& fileName);
+// Whether entryName is such a name for fileName.
+bool isTemporaryName(const QByteArray& entryName, const QByteArray& fileName);
+
 } // namespace counter::countfile::detail

@@ -4,10 +4,10 @@
 #include "runtimeerror.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,8 +63,7 @@ namespace {
 QByteArray tempNameBeside(const QByteArray& target)
 {
     const qsizetype slash = target.lastIndexOf('/');
-    return target.left(slash + 1) + '.' + target.mid(slash + 1) + '.'
-        + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    return target.left(slash + 1) + detail::temporaryName(target.mid(slash + 1));
 }
 
 // The folder part of a path, as the system names it.
@@ -90,7 +89,41 @@ int syncFolderOf(const QByteArray& target)
     return (result == EINVAL || result == ENOTSUP) ? 0 : result;
 }
 
+// Removes the regular files in folder named as a save's temporary file for fileName.
+void removeTemporariesOf(const QByteArray& folder, const QByteArray& fileName)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!detail::isTemporaryName(QByteArray(entry->d_name), fileName))
+            continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
+
+void removeLeftovers(const QString& path)
+{
+    // Saves put their temporary file beside the file a link points to, and
+    // beside the path itself while there was no file to follow.
+    const QByteArray native = QFile::encodeName(path);
+    QByteArray targets[2] = {native, {}};
+    if (char* real = ::realpath(native.constData(), nullptr)) {
+        if (native != real)
+            targets[1] = real;
+        ::free(real);
+    }
+    for (const QByteArray& target : targets) {
+        if (!target.isEmpty())
+            removeTemporariesOf(folderOf(target), target.mid(target.lastIndexOf('/') + 1));
+    }
+}
 
 Rewrite::Rewrite(const QString& path, Mode mode) : m_path(path), m_mode(mode) {}
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <qt_windows.h>
 
@@ -90,6 +89,19 @@ bool exists(const QString& path)
     return entry == Entry::File || entry == Entry::ReadOnlyFile;
 }
 
+void removeLeftovers(const QString& path)
+{
+    const QFileInfo info(path);
+    const QByteArray fileName = info.fileName().toUtf8();
+    QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList({QLatin1Char('.') + info.fileName() + QStringLiteral(".*")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (detail::isTemporaryName(name.toUtf8(), fileName))
+            DeleteFileW(wide(QDir::toNativeSeparators(folder.filePath(name))));
+    }
+}
+
 // Qt 6.4's QSaveFile::commit() ignores a failed flush to disk, so the save
 // uses the system's calls, each one checked.
 struct Rewrite::Temporary {
@@ -124,8 +136,8 @@ void Rewrite::open()
     auto temp = std::make_unique<Temporary>();
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 16 && error == ERROR_FILE_EXISTS; ++attempt) {
-        temp->name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate64(), 36);
+        temp->name = info.absolutePath() + QLatin1Char('/')
+            + QString::fromUtf8(detail::temporaryName(info.fileName().toUtf8()));
         temp->name = QDir::toNativeSeparators(temp->name);
         temp->handle = CreateFileW(wide(temp->name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -1,3 +1,4 @@
+#include "countfile.h"
 #include "countfileplace.h"
 #include "form1.h"
 #include "messageboxes.h"
@@ -23,6 +24,9 @@ int main(int argc, char* argv[]) {
                                          ui::alreadyRunningText(countFilePath));
         return 1;
     }
+    // The only program on this count file now: what killed saves left beside it can go.
+    if (claim == instance::OnlyProgram::Claim::Held)
+        counter::countfile::removeLeftovers(countFilePath);
 
     // Form1 deletes itself on close; the program ends when the last window closes.
     auto* form1 = new ui::Form1(countFilePath);

@@ -12,6 +12,7 @@
 //   DORVENYA_SYNC_DELAY_MS=N     every fsync() and fdatasync() waits N ms first
 //   DORVENYA_SYNC_HOOK=command   runs (sh -c) before each such sync, so that a
 //                                test can see what the program shows meanwhile
+//   DORVENYA_RENAME_DELAY_MS=N   every rename() of a file in it waits N ms first
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -177,6 +178,20 @@ int fdatasync(int fd)
         return -1;
     }
     return real(fd);
+}
+
+int rename(const char* from, const char* to)
+{
+    static auto real = next<int (*)(const char*, const char*)>("rename");
+    const char* delay = std::getenv("DORVENYA_RENAME_DELAY_MS");
+    const char* dir = std::getenv("DORVENYA_FAULT_DIR");
+    if (delay && dir && std::strncmp(from, dir, std::strlen(dir)) == 0 && from[std::strlen(dir)] == '/') {
+        const long ms = std::strtol(delay, nullptr, 10);
+        timespec wait{ms / 1000, (ms % 1000) * 1000000L};
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
+    }
+    return real(from, to);
 }
 
 int open(const char* path, int flags, ...)

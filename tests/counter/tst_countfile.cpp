@@ -2,6 +2,7 @@
 #include "runtimeerror.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,6 +107,8 @@ private slots:
     void rewrite_open_refuses_data();
     void rewrite_open_refuses();
     void rewrite_openedButNotCommitted_keepsOldFile();
+    void removeLeftovers_removesOnlyTemporaryFiles_data();
+    void removeLeftovers_removesOnlyTemporaryFiles();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -405,6 +408,58 @@ void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
     QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"dorvenya.txt"});
+}
+
+void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
+{
+    // Entries made before: "f:" a file, "d:" a folder, "l:" the count file as
+    // a link to real/target.txt; paths inside the test's folder.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("a save's temporary file")
+        << QStringList{"f:dorvenya.txt", "f:.dorvenya.txt.1x2y3z"} << QStringList{"dorvenya.txt"};
+    QTest::newRow("several, the longest random part")
+        << QStringList{"f:dorvenya.txt", "f:.dorvenya.txt.3w5e11264sgsf", "f:.dorvenya.txt.0"}
+        << QStringList{"dorvenya.txt"};
+    QTest::newRow("no count file yet") << QStringList{"f:.dorvenya.txt.abc"} << QStringList{};
+    QTest::newRow("beside the file a link points to")
+        << QStringList{"l:", "f:real/.target.txt.k9", "f:.dorvenya.txt.k9"}
+        << QStringList{"dorvenya.txt", "real", "real/target.txt"};
+    QTest::newRow("other names stay")
+        << QStringList{"f:dorvenya.txt", "f:dorvenya.txt.abc", "f:.dorvenya.txt.", "f:.dorvenya.txt.ABC",
+                       "f:.dorvenya.txt.abc.bak", "f:.dorvenya.txt.3w5e11264sgsfx", "f:.baska.txt.abc",
+                       "f:.dorvenya.txt~", "d:.dorvenya.txt.abc"}
+        << QStringList{".baska.txt.abc", ".dorvenya.txt.", ".dorvenya.txt.3w5e11264sgsfx", ".dorvenya.txt.ABC",
+                       ".dorvenya.txt.abc", ".dorvenya.txt.abc.bak", ".dorvenya.txt~", "dorvenya.txt",
+                       "dorvenya.txt.abc"};
+}
+
+void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QDir dir(m_dir->path());
+    for (const QString& entry : before) {
+        const QString name = entry.mid(2);
+        if (entry.startsWith("f:")) {
+            QVERIFY(dir.mkpath(QFileInfo(dir.filePath(name)).path()));
+            writeBytes(dir.filePath(name), "5\r\n");
+        } else if (entry.startsWith("d:")) {
+            QVERIFY(dir.mkdir(name));
+        } else {
+            QVERIFY(dir.mkdir("real"));
+            writeBytes(dir.filePath("real/target.txt"), "5\r\n");
+            QVERIFY(QFile::link(dir.filePath("real/target.txt"), path()));
+        }
+    }
+    countfile::removeLeftovers(path());
+    QStringList left;
+    QDirIterator it(m_dir->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << dir.relativeFilePath(it.next());
+    left.sort();
+    QCOMPARE(left, after);
 }
 
 QTEST_GUILESS_MAIN(TestCountFile)

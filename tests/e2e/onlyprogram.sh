@@ -96,15 +96,20 @@ home1="$work/home1"
 home2="$work/home2"
 mkdir -p "$home1" "$home2"
 printf '40\r\n' >"$home1/dorvenya.txt"
+# What a save killed before its rename leaves: the first start removes it.
+printf '39\r\n' >"$home1/.dorvenya.txt.k1ll3d"
 
 step "a second start while the first is minimised brings the first back and ends"
 start_program "$home1"
 first=$started_pid
 if win1=$(open_main_window "$first" "first start"); then
+    [ -e "$home1/.dorvenya.txt.k1ll3d" ] && fail "the first start left a killed save's temporary file"
     xdotool windowminimize --sync "$win1"
     wait_for 50 hidden "$win1" || fail "the window manager did not minimise the main window"
     viewable "$win1" && fail "the minimised main window is still viewable"
     before=$(stat -c '%i %y' "$home1/dorvenya.txt")
+    # As if the first were saving right now: the second start must not touch it.
+    printf '41\r\n' >"$home1/.dorvenya.txt.5av1ng"
 
     start_program "$home1"
     second=$started_pid
@@ -120,6 +125,7 @@ if win1=$(open_main_window "$first" "first start"); then
     [ "$(main_windows_shown)" -eq 1 ] || fail "$(main_windows_shown) main windows are shown, not 1"
     [ "$(stat -c '%i %y' "$home1/dorvenya.txt")" = "$before" ] || fail "the second start touched the count file"
     expect_file "$home1/dorvenya.txt" 40 "after the second start"
+    [ -e "$home1/.dorvenya.txt.5av1ng" ] || fail "the second start removed the running program's temporary file"
 
     for n in 41 42 43; do
         press_enter "$win1"
@@ -133,6 +139,7 @@ wait "$first" 2>/dev/null
 start_program "$home1"
 third=$started_pid
 if win3=$(open_main_window "$third" "start after SIGKILL"); then
+    [ -e "$home1/.dorvenya.txt.5av1ng" ] && fail "the start after SIGKILL left the killed program's temporary file"
     press_enter "$win3"
     expect_file "$home1/dorvenya.txt" 44 "Enter after the restart"
 fi
