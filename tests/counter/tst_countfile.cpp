@@ -1,13 +1,11 @@
 #include "countfile.h"
+#include "entries.h"
 #include "runtimeerror.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using runtime::ErrorNumber;
 namespace countfile = counter::countfile;
@@ -95,6 +93,8 @@ private slots:
     void readFirstField_endlessLine_stopsAtLimit();
 
     void create_writesZeroLine();
+    void create_neverReplaces_data();
+    void create_neverReplaces();
     void rewrite_exactLineAndNothingElse_data();
     void rewrite_exactLineAndNothingElse();
     void rewrite_keepsPermissions();
@@ -102,6 +102,7 @@ private slots:
     void rewrite_open_refuses_data();
     void rewrite_open_refuses();
     void rewrite_openedButNotCommitted_keepsOldFile();
+    void rewrite_fileInUse_keepsOldFile();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -122,39 +123,32 @@ void TestCountFile::exists_data()
     QTest::newRow("regular file") << "file" << true;
     QTest::newRow("empty regular file") << "empty" << true;
     QTest::newRow("read-only file") << "readonly" << true;
-    QTest::newRow("link to a file") << "link-file" << true;
     QTest::newRow("folder") << "folder" << false;
-    QTest::newRow("link to a folder") << "link-folder" << false;
-    QTest::newRow("dangling link") << "dangling" << false;
-    QTest::newRow("fifo") << "fifo" << false;
+    const struct {
+        const char* name;
+        const char* kind;
+        bool expected;
+    } systemRows[] = {
+        {"link to a file", "link-file", true},
+        {"link to a folder", "link-folder", false},
+        {"dangling link", "dangling", false},
+        {"fifo", "fifo", false},
+        {"hidden file", "hidden", false},
+        {"system file", "system", false},
+    };
+    for (const auto& row : systemRows)
+        if (entries::has(row.kind))
+            QTest::newRow(row.name) << QString(row.kind) << row.expected;
 }
 
 void TestCountFile::exists()
 {
     QFETCH(QString, kind);
     QFETCH(bool, expected);
-    const QByteArray p = QFile::encodeName(path());
-    const QByteArray other = QFile::encodeName(m_dir->filePath("other"));
-    if (kind == "file" || kind == "readonly") {
-        writeBytes(path(), "5\r\n");
-        if (kind == "readonly")
-            QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner));
-    } else if (kind == "empty") {
-        writeBytes(path(), "");
-    } else if (kind == "link-file") {
-        writeBytes(m_dir->filePath("other"), "5\r\n");
-        QCOMPARE(symlink(other.constData(), p.constData()), 0);
-    } else if (kind == "folder") {
-        QVERIFY(QDir(m_dir->path()).mkdir("dorvenya.txt"));
-    } else if (kind == "link-folder") {
-        QVERIFY(QDir(m_dir->path()).mkdir("other"));
-        QCOMPARE(symlink(other.constData(), p.constData()), 0);
-    } else if (kind == "dangling") {
-        QCOMPARE(symlink(other.constData(), p.constData()), 0);
-    } else if (kind == "fifo") {
-        QCOMPARE(mkfifo(p.constData(), 0600), 0);
-    }
+    if (kind != "missing")
+        QVERIFY(entries::make(kind, path()));
     QCOMPARE(countfile::exists(path()), expected);
+    entries::release(path());
 }
 
 void TestCountFile::readFirstField_data()
@@ -251,6 +245,29 @@ void TestCountFile::create_writesZeroLine()
              QStringList{"dorvenya.txt"});
 }
 
+// What stands at the path, also what does not count as a count file, stays.
+void TestCountFile::create_neverReplaces_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"file", "empty", "readonly", "folder", "dangling", "fifo", "hidden", "system"})
+        if (entries::has(kind))
+            QTest::newRow(kind) << QString(kind);
+}
+
+void TestCountFile::create_neverReplaces()
+{
+    QFETCH(QString, kind);
+    QVERIFY(entries::make(kind, path(), "1250\r\n"));
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // A fifo would block a reader.
+    const auto content = [this] { return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray(); };
+    const QByteArray before_content = content();
+    QVERIFY_THROWS_EXCEPTION(runtime::RuntimeErrorException, countfile::create(path()));
+    QCOMPARE(content(), before_content);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
+    entries::release(path());
+}
+
 void TestCountFile::rewrite_exactLineAndNothingElse_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -280,6 +297,8 @@ void TestCountFile::rewrite_exactLineAndNothingElse()
 
 void TestCountFile::rewrite_keepsPermissions()
 {
+    if (!entries::has("fifo"))
+        QSKIP("no POSIX permission bits on this system");
     writeBytes(path(), "1\r\n");
     const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
     QVERIFY(QFile::setPermissions(path(), perms));
@@ -293,6 +312,8 @@ void TestCountFile::rewrite_keepsPermissions()
 // A user who keeps the count elsewhere and links it in keeps the link.
 void TestCountFile::rewrite_throughSymlink_keepsLink()
 {
+    if (!entries::has("link-file"))
+        QSKIP("no symbolic links on this system");
     const QString real = m_dir->filePath("real.txt");
     writeBytes(real, "7\r\n");
     QVERIFY(QFile::link(real, path()));
@@ -307,12 +328,23 @@ void TestCountFile::rewrite_open_refuses_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("error");
-    QTest::newRow("folder in place") << "folder" << number(ErrorNumber::CountFileNotRegular);
-    QTest::newRow("fifo in place") << "fifo" << number(ErrorNumber::CountFileNotRegular);
-    QTest::newRow("dangling link") << "dangling" << number(ErrorNumber::CountFileNotRegular);
-    // Checked by the permission bits, so that it holds for root as well.
-    QTest::newRow("read-only file") << "readonly" << number(ErrorNumber::CountFileReadOnly);
-    QTest::newRow("missing folder") << "nofolder" << number(ErrorNumber::CountFileNotWritable);
+    const struct {
+        const char* name;
+        const char* kind;
+        ErrorNumber error;
+    } rows[] = {
+        {"folder in place", "folder", ErrorNumber::CountFileNotRegular},
+        {"fifo in place", "fifo", ErrorNumber::CountFileNotRegular},
+        {"dangling link", "dangling", ErrorNumber::CountFileNotRegular},
+        // Checked by the permission bits, so that it holds for root as well.
+        {"read-only file", "readonly", ErrorNumber::CountFileReadOnly},
+        {"hidden file", "hidden", ErrorNumber::CountFileHidden},
+        {"system file", "system", ErrorNumber::CountFileHidden},
+        {"missing folder", "nofolder", ErrorNumber::CountFileNotWritable},
+    };
+    for (const auto& row : rows)
+        if (QByteArray(row.kind) == "nofolder" || entries::has(row.kind))
+            QTest::newRow(row.name) << QString(row.kind) << number(row.error);
 }
 
 void TestCountFile::rewrite_open_refuses()
@@ -320,30 +352,24 @@ void TestCountFile::rewrite_open_refuses()
     QFETCH(QString, kind);
     QFETCH(int, error);
     QString target = path();
-    const QByteArray p = QFile::encodeName(path());
-    if (kind == "folder") {
-        QVERIFY(QDir(m_dir->path()).mkdir("dorvenya.txt"));
-    } else if (kind == "fifo") {
-        QCOMPARE(mkfifo(p.constData(), 0600), 0);
-    } else if (kind == "dangling") {
-        QCOMPARE(symlink("nowhere", p.constData()), 0);
-    } else if (kind == "readonly") {
-        writeBytes(path(), "5\r\n");
-        QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    } else if (kind == "nofolder") {
+    if (kind == "nofolder")
         target = m_dir->filePath("missing/dorvenya.txt");
-    }
+    else
+        QVERIFY(entries::make(kind, path()));
+    const auto content = [this] { return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray(); };
+    const QByteArray before = content();
     countfile::Rewrite rewrite(target);
     try {
         rewrite.open();
         QFAIL("no error raised");
     } catch (const runtime::RuntimeErrorException& e) {
         QCOMPARE(e.error().number, error);
+        QVERIFY2(e.error().description.contains(QDir::toNativeSeparators(target)), qPrintable(e.error().description));
     }
-    if (kind == "readonly")
-        QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
+    QCOMPARE(content(), before);
     if (kind == "dangling")
         QVERIFY(QFileInfo(path()).isSymLink());
+    entries::release(path());
 }
 
 void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
@@ -353,6 +379,26 @@ void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
         countfile::Rewrite rewrite(path());
         rewrite.open();
     }
+    QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"dorvenya.txt"});
+}
+
+void TestCountFile::rewrite_fileInUse_keepsOldFile()
+{
+    if (!entries::has("in-use"))
+        QSKIP("files are not locked against replacing on this system");
+    QVERIFY(entries::make("in-use", path(), "5\r\n"));
+    countfile::Rewrite rewrite(path());
+    rewrite.open();
+    try {
+        rewrite.writeLineAndCommit("6");
+        QFAIL("no error raised");
+    } catch (const runtime::RuntimeErrorException& e) {
+        QCOMPARE(e.error().number, number(ErrorNumber::CountFileWriteFailed));
+        QVERIFY2(e.error().description.contains(QStringLiteral("başka bir program")), qPrintable(e.error().description));
+    }
+    entries::release(path());
     QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"dorvenya.txt"});
