@@ -1,4 +1,5 @@
 #include "counteroperations.h"
+#include "entries.h"
 #include "fakeview.h"
 #include "runtimeerror.h"
 
@@ -7,9 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using runtime::ErrorNumber;
 
@@ -50,6 +48,8 @@ private slots:
     void countOperation_data();
     void countOperation();
     void countOperation_fileEditedMeanwhile_isOverwritten();
+    void countOperation_fileNotToReplace_data();
+    void countOperation_fileNotToReplace();
     void countOperation_severalLines_leavesOneLine();
 
     void reset_data();
@@ -97,7 +97,13 @@ void TestCounterOperations::startupLoad_data()
     QTest::newRow("byte order mark of a Windows editor")
         << "file" << QByteArray("\xEF\xBB\xBF" "250\r\n") << "250" << QByteArray("\xEF\xBB\xBF" "250\r\n");
     QTest::newRow("folder named dorvenya.txt") << "folder" << QByteArray() << "" << QByteArray("<unreadable>");
-    QTest::newRow("dangling link: not replaced") << "dangling" << QByteArray() << "" << QByteArray("<unreadable>");
+    if (entries::has("dangling"))
+        QTest::newRow("dangling link: not replaced") << "dangling" << QByteArray() << "" << QByteArray("<unreadable>");
+    // Not a count file, and never replaced by a new one.
+    for (const char* kind : {"hidden", "system"})
+        if (entries::has(kind))
+            QTest::newRow(qPrintable(QStringLiteral("%1 file holding 1250: left alone").arg(kind)))
+                << kind << QByteArray("1250\r\n") << "" << QByteArray("1250\r\n");
 }
 
 void TestCounterOperations::startupLoad()
@@ -107,12 +113,8 @@ void TestCounterOperations::startupLoad()
     QFETCH(QString, expectedText);
     QFETCH(QByteArray, fileAfter);
 
-    if (kind == "file")
-        writeBytes(path(), content);
-    else if (kind == "folder")
-        QVERIFY(QDir(m_dir->path()).mkdir("dorvenya.txt"));
-    else if (kind == "dangling")
-        QCOMPARE(symlink("elsewhere.txt", QFile::encodeName(path()).constData()), 0);
+    if (kind != "missing")
+        QVERIFY(entries::make(kind, path(), content));
 
     FakeView view;
     view.text = QStringLiteral("before");
@@ -125,19 +127,21 @@ void TestCounterOperations::startupLoad()
         QVERIFY(QFileInfo(path()).isDir());
     if (kind == "dangling")
         QVERIFY(QFileInfo(path()).isSymLink());
+    entries::release(path());
 }
 
 void TestCounterOperations::startupLoad_fifoInPlace_doesNotBlock()
 {
-    QCOMPARE(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    if (!entries::has("fifo"))
+        QSKIP("no fifos on this system");
+    QVERIFY(entries::make("fifo", path()));
     FakeView view;
     counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish, QLocale::Turkey));
     ops.startupLoad();
     QCOMPARE(view.text, QString());
     QVERIFY(view.reports.isEmpty());
-    struct stat st {};
-    QCOMPARE(lstat(QFile::encodeName(path()).constData(), &st), 0);
-    QVERIFY(S_ISFIFO(st.st_mode));
+    const QFileInfo info(path());
+    QVERIFY(info.exists() && !info.isFile() && !info.isDir());
 }
 
 void TestCounterOperations::countOperation_data()
@@ -224,6 +228,34 @@ void TestCounterOperations::countOperation_severalLines_leavesOneLine()
     ops.startupLoad();
     ops.countOperation();
     QCOMPARE(readBytes(path()), QByteArray("4\r\n"));
+}
+
+// Refused when the file is opened, before the count text changes.
+void TestCounterOperations::countOperation_fileNotToReplace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::newRow("read-only") << "readonly" << number(ErrorNumber::CountFileReadOnly);
+    QTest::newRow("folder") << "folder" << number(ErrorNumber::CountFileNotRegular);
+    for (const char* kind : {"hidden", "system"})
+        if (entries::has(kind))
+            QTest::newRow(kind) << QString(kind) << number(ErrorNumber::CountFileHidden);
+}
+
+void TestCounterOperations::countOperation_fileNotToReplace()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QVERIFY(entries::make(kind, path(), "1250\r\n"));
+    const QByteArray before = readBytes(path());
+    FakeView view;
+    view.text = QStringLiteral("1250");
+    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.countOperation();
+    QCOMPARE(view.events, QStringList{"report:" + QString::number(error)});
+    QCOMPARE(view.text, QStringLiteral("1250"));
+    QCOMPARE(readBytes(path()), before);
+    entries::release(path());
 }
 
 void TestCounterOperations::reset_data()

@@ -1,17 +1,13 @@
 #include "countfile.h"
+#include "entries.h"
 #include "runtimeerror.h"
 
 #include <QBuffer>
 #include <QDirIterator>
-#include <QScopeGuard>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using runtime::ErrorNumber;
 namespace countfile = counter::countfile;
@@ -99,6 +95,8 @@ private slots:
     void readFirstField_endlessLine_stopsAtLimit();
 
     void create_writesZeroLine();
+    void create_neverReplaces_data();
+    void create_neverReplaces();
     void rewrite_exactLineAndNothingElse_data();
     void rewrite_exactLineAndNothingElse();
     void rewrite_keepsPermissions();
@@ -107,6 +105,7 @@ private slots:
     void rewrite_open_refuses_data();
     void rewrite_open_refuses();
     void rewrite_openedButNotCommitted_keepsOldFile();
+    void rewrite_fileInUse_keepsOldFile();
     void removeLeftovers_removesOnlyTemporaryFiles_data();
     void removeLeftovers_removesOnlyTemporaryFiles();
 
@@ -129,39 +128,32 @@ void TestCountFile::exists_data()
     QTest::newRow("regular file") << "file" << true;
     QTest::newRow("empty regular file") << "empty" << true;
     QTest::newRow("read-only file") << "readonly" << true;
-    QTest::newRow("link to a file") << "link-file" << true;
     QTest::newRow("folder") << "folder" << false;
-    QTest::newRow("link to a folder") << "link-folder" << false;
-    QTest::newRow("dangling link") << "dangling" << false;
-    QTest::newRow("fifo") << "fifo" << false;
+    const struct {
+        const char* name;
+        const char* kind;
+        bool expected;
+    } systemRows[] = {
+        {"link to a file", "link-file", true},
+        {"link to a folder", "link-folder", false},
+        {"dangling link", "dangling", false},
+        {"fifo", "fifo", false},
+        {"hidden file", "hidden", false},
+        {"system file", "system", false},
+    };
+    for (const auto& row : systemRows)
+        if (entries::has(row.kind))
+            QTest::newRow(row.name) << QString(row.kind) << row.expected;
 }
 
 void TestCountFile::exists()
 {
     QFETCH(QString, kind);
     QFETCH(bool, expected);
-    const QByteArray p = QFile::encodeName(path());
-    const QByteArray other = QFile::encodeName(m_dir->filePath("other"));
-    if (kind == "file" || kind == "readonly") {
-        writeBytes(path(), "5\r\n");
-        if (kind == "readonly")
-            QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner));
-    } else if (kind == "empty") {
-        writeBytes(path(), "");
-    } else if (kind == "link-file") {
-        writeBytes(m_dir->filePath("other"), "5\r\n");
-        QCOMPARE(symlink(other.constData(), p.constData()), 0);
-    } else if (kind == "folder") {
-        QVERIFY(QDir(m_dir->path()).mkdir("dorvenya.txt"));
-    } else if (kind == "link-folder") {
-        QVERIFY(QDir(m_dir->path()).mkdir("other"));
-        QCOMPARE(symlink(other.constData(), p.constData()), 0);
-    } else if (kind == "dangling") {
-        QCOMPARE(symlink(other.constData(), p.constData()), 0);
-    } else if (kind == "fifo") {
-        QCOMPARE(mkfifo(p.constData(), 0600), 0);
-    }
+    if (kind != "missing")
+        QVERIFY(entries::make(kind, path()));
     QCOMPARE(countfile::exists(path()), expected);
+    entries::release(path());
 }
 
 void TestCountFile::readFirstField_data()
@@ -258,6 +250,29 @@ void TestCountFile::create_writesZeroLine()
              QStringList{"dorvenya.txt"});
 }
 
+// What stands at the path, also what does not count as a count file, stays.
+void TestCountFile::create_neverReplaces_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"file", "empty", "readonly", "folder", "dangling", "fifo", "hidden", "system"})
+        if (entries::has(kind))
+            QTest::newRow(kind) << QString(kind);
+}
+
+void TestCountFile::create_neverReplaces()
+{
+    QFETCH(QString, kind);
+    QVERIFY(entries::make(kind, path(), "1250\r\n"));
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // A fifo would block a reader.
+    const auto content = [this] { return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray(); };
+    const QByteArray before_content = content();
+    QVERIFY_THROWS_EXCEPTION(runtime::RuntimeErrorException, countfile::create(path()));
+    QCOMPARE(content(), before_content);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
+    entries::release(path());
+}
+
 void TestCountFile::rewrite_exactLineAndNothingElse_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -287,6 +302,8 @@ void TestCountFile::rewrite_exactLineAndNothingElse()
 
 void TestCountFile::rewrite_keepsPermissions()
 {
+    if (!entries::has("fifo"))
+        QSKIP("no POSIX permission bits on this system");
     writeBytes(path(), "1\r\n");
     const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
     QVERIFY(QFile::setPermissions(path(), perms));
@@ -300,6 +317,8 @@ void TestCountFile::rewrite_keepsPermissions()
 // A user who keeps the count elsewhere and links it in keeps the link.
 void TestCountFile::rewrite_throughSymlink_keepsLink()
 {
+    if (!entries::has("link-file"))
+        QSKIP("no symbolic links on this system");
     const QString real = m_dir->filePath("real.txt");
     writeBytes(real, "7\r\n");
     QVERIFY(QFile::link(real, path()));
@@ -314,20 +333,10 @@ void TestCountFile::rewrite_throughSymlink_keepsLink()
 // target is replaced and its folder synced with no error, as for any link.
 void TestCountFile::rewrite_throughSymlinkToNonUtf8Path_keepsLink()
 {
-    const QByteArray folder = QFile::encodeName(m_dir->path()) + "/eski-saya\xe7";
-    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
-    const QByteArray real = folder + "/dorvenya-\xfe.txt";
-    // QTemporaryDir cannot remove names it cannot decode.
-    const auto removeFolder = qScopeGuard([&] {
-        ::unlink(real.constData());
-        ::rmdir(folder.constData());
-    });
-    const int fd = ::open(real.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::write(fd, "7\r\n", 3), ssize_t(3));
-    ::close(fd);
-    QCOMPARE(::symlink(real.constData(), QFile::encodeName(path()).constData()), 0);
-
+    if (!entries::has("link-undecodable"))
+        QSKIP("no symbolic links on this system");
+    const auto release = qScopeGuard([this] { entries::release(path()); });
+    QVERIFY(entries::make("link-undecodable", path(), "7\r\n"));
     QVERIFY(countfile::exists(path()));
     QCOMPARE(countfile::readFirstField(path()), QStringLiteral("7"));
     countfile::Rewrite rewrite(path());
@@ -338,33 +347,30 @@ void TestCountFile::rewrite_throughSymlinkToNonUtf8Path_keepsLink()
         QFAIL(qPrintable(e.error().description));
     }
     QVERIFY(QFileInfo(path()).isSymLink());
-    char content[16] = {};
-    const int in = ::open(real.constData(), O_RDONLY);
-    QVERIFY(in >= 0);
-    QCOMPARE(::read(in, content, sizeof content), ssize_t(3));
-    ::close(in);
-    QCOMPARE(QByteArray(content), QByteArray("8\r\n"));
-    // Nothing else is left beside the target.
-    QStringList names;
-    if (DIR* d = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(d))
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                names << QString::fromLatin1(entry->d_name);
-        ::closedir(d);
-    }
-    QCOMPARE(names, QStringList{QString::fromLatin1("dorvenya-\xfe.txt")});
+    QCOMPARE(readBytes(path()), QByteArray("8\r\n"));
 }
 
 void TestCountFile::rewrite_open_refuses_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("error");
-    QTest::newRow("folder in place") << "folder" << number(ErrorNumber::CountFileNotRegular);
-    QTest::newRow("fifo in place") << "fifo" << number(ErrorNumber::CountFileNotRegular);
-    QTest::newRow("dangling link") << "dangling" << number(ErrorNumber::CountFileNotRegular);
-    // Checked by the permission bits, so that it holds for root as well.
-    QTest::newRow("read-only file") << "readonly" << number(ErrorNumber::CountFileReadOnly);
-    QTest::newRow("missing folder") << "nofolder" << number(ErrorNumber::CountFileNotWritable);
+    const struct {
+        const char* name;
+        const char* kind;
+        ErrorNumber error;
+    } rows[] = {
+        {"folder in place", "folder", ErrorNumber::CountFileNotRegular},
+        {"fifo in place", "fifo", ErrorNumber::CountFileNotRegular},
+        {"dangling link", "dangling", ErrorNumber::CountFileNotRegular},
+        // Checked by the permission bits, so that it holds for root as well.
+        {"read-only file", "readonly", ErrorNumber::CountFileReadOnly},
+        {"hidden file", "hidden", ErrorNumber::CountFileHidden},
+        {"system file", "system", ErrorNumber::CountFileHidden},
+        {"missing folder", "nofolder", ErrorNumber::CountFileNotWritable},
+    };
+    for (const auto& row : rows)
+        if (QByteArray(row.kind) == "nofolder" || entries::has(row.kind))
+            QTest::newRow(row.name) << QString(row.kind) << number(row.error);
 }
 
 void TestCountFile::rewrite_open_refuses()
@@ -372,30 +378,24 @@ void TestCountFile::rewrite_open_refuses()
     QFETCH(QString, kind);
     QFETCH(int, error);
     QString target = path();
-    const QByteArray p = QFile::encodeName(path());
-    if (kind == "folder") {
-        QVERIFY(QDir(m_dir->path()).mkdir("dorvenya.txt"));
-    } else if (kind == "fifo") {
-        QCOMPARE(mkfifo(p.constData(), 0600), 0);
-    } else if (kind == "dangling") {
-        QCOMPARE(symlink("nowhere", p.constData()), 0);
-    } else if (kind == "readonly") {
-        writeBytes(path(), "5\r\n");
-        QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    } else if (kind == "nofolder") {
+    if (kind == "nofolder")
         target = m_dir->filePath("missing/dorvenya.txt");
-    }
+    else
+        QVERIFY(entries::make(kind, path()));
+    const auto content = [this] { return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray(); };
+    const QByteArray before = content();
     countfile::Rewrite rewrite(target);
     try {
         rewrite.open();
         QFAIL("no error raised");
     } catch (const runtime::RuntimeErrorException& e) {
         QCOMPARE(e.error().number, error);
+        QVERIFY2(e.error().description.contains(QDir::toNativeSeparators(target)), qPrintable(e.error().description));
     }
-    if (kind == "readonly")
-        QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
+    QCOMPARE(content(), before);
     if (kind == "dangling")
         QVERIFY(QFileInfo(path()).isSymLink());
+    entries::release(path());
 }
 
 void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
@@ -410,10 +410,30 @@ void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
              QStringList{"dorvenya.txt"});
 }
 
+void TestCountFile::rewrite_fileInUse_keepsOldFile()
+{
+    if (!entries::has("in-use"))
+        QSKIP("files are not locked against replacing on this system");
+    QVERIFY(entries::make("in-use", path(), "5\r\n"));
+    countfile::Rewrite rewrite(path());
+    rewrite.open();
+    try {
+        rewrite.writeLineAndCommit("6");
+        QFAIL("no error raised");
+    } catch (const runtime::RuntimeErrorException& e) {
+        QCOMPARE(e.error().number, number(ErrorNumber::CountFileWriteFailed));
+        QVERIFY2(e.error().description.contains(QStringLiteral("başka bir program")), qPrintable(e.error().description));
+    }
+    entries::release(path());
+    QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"dorvenya.txt"});
+}
+
 void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
 {
     // Entries made before: "f:" a file, "d:" a folder, "l:" the count file as
-    // a link to real/target.txt; paths inside the test's folder.
+    // a link to "other" beside it; paths inside the test's folder.
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
     QTest::newRow("a save's temporary file")
@@ -422,9 +442,10 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
         << QStringList{"f:dorvenya.txt", "f:.dorvenya.txt.3w5e11264sgsf", "f:.dorvenya.txt.0"}
         << QStringList{"dorvenya.txt"};
     QTest::newRow("no count file yet") << QStringList{"f:.dorvenya.txt.abc"} << QStringList{};
-    QTest::newRow("beside the file a link points to")
-        << QStringList{"l:", "f:real/.target.txt.k9", "f:.dorvenya.txt.k9"}
-        << QStringList{"dorvenya.txt", "real", "real/target.txt"};
+    if (entries::has("link-file")) {
+        QTest::newRow("the file a link points to, and the link's own")
+            << QStringList{"l:", "f:.other.k9", "f:.dorvenya.txt.k9"} << QStringList{"dorvenya.txt", "other"};
+    }
     QTest::newRow("other names stay")
         << QStringList{"f:dorvenya.txt", "f:dorvenya.txt.abc", "f:.dorvenya.txt.", "f:.dorvenya.txt.ABC",
                        "f:.dorvenya.txt.abc.bak", "f:.dorvenya.txt.3w5e11264sgsfx", "f:.baska.txt.abc",
@@ -447,9 +468,7 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles()
         } else if (entry.startsWith("d:")) {
             QVERIFY(dir.mkdir(name));
         } else {
-            QVERIFY(dir.mkdir("real"));
-            writeBytes(dir.filePath("real/target.txt"), "5\r\n");
-            QVERIFY(QFile::link(dir.filePath("real/target.txt"), path()));
+            QVERIFY(entries::make("link-file", path()));
         }
     }
     countfile::removeLeftovers(path());

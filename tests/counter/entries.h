@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Puts things at a count file's path for the tests: the kinds of entry that
+// this system has (links and fifos on POSIX, hidden and system files on
+// Windows), so that each table holds the rows its system can show.
+namespace entries {
+
+// Whether this system has the kind: "file", "empty", "folder", "readonly",
+// "link-file", "link-undecodable" (a link to a file in a folder whose name is
+// no valid UTF-8), "link-folder", "dangling", "fifo", "hidden", "system",
+// "in-use" (held open by another program), "refusing-folder" (a folder in
+// which no new file can be made).
+bool has(const QString& kind);
+
+// Makes an entry of the kind at path; a file or a link's target holds content.
+// False where it could not be made.
+bool make(const QString& kind, const QString& path, const QByteArray& content = "5\r\n");
+
+// Gives the path's entry back to the test's clean-up (clears attributes that
+// would keep it).
+void release(const QString& path);
+
+} // namespace entries

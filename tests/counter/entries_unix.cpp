@@ -1,0 +1,96 @@
+#include "entries.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace entries {
+
+bool hasOnThisSystem(const QString& kind)
+{
+    static const QStringList kinds{"link-file", "link-undecodable", "link-folder", "dangling", "fifo"};
+    if (kind == QLatin1String("refusing-folder")) {
+        // Root passes the permission bits: it needs the immutable attribute.
+        static const bool works = [] {
+            if (::geteuid() != 0)
+                return true;
+            QTemporaryDir probe;
+            const bool set = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), probe.path()}) == 0;
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), probe.path()});
+            return set;
+        }();
+        return works;
+    }
+    return kinds.contains(kind);
+}
+
+bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray& content)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const QString other = QFileInfo(path).absolutePath() + QStringLiteral("/other");
+    const QByteArray o = QFile::encodeName(other);
+    if (kind == QLatin1String("link-file")) {
+        QFile target(other);
+        return target.open(QIODevice::WriteOnly) && target.write(content) == content.size()
+            && ::symlink(o.constData(), p.constData()) == 0;
+    }
+    if (kind == QLatin1String("link-undecodable")) {
+        // A folder name that is no valid UTF-8 (Latin-5 "ç"), as an old
+        // system may have left one.
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath()) + "/eski-saya\xe7";
+        const QByteArray target = folder + "/dorvenya.txt";
+        if (::mkdir(folder.constData(), 0755) != 0)
+            return false;
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const bool written = fd >= 0 && ::write(fd, content.constData(), size_t(content.size())) == content.size();
+        if (fd >= 0)
+            ::close(fd);
+        return written && ::symlink(target.constData(), p.constData()) == 0;
+    }
+    if (kind == QLatin1String("link-folder"))
+        return QDir().mkpath(other) && ::symlink(o.constData(), p.constData()) == 0;
+    if (kind == QLatin1String("dangling"))
+        return ::symlink("elsewhere.txt", p.constData()) == 0;
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(p.constData(), 0600) == 0;
+    if (kind == QLatin1String("refusing-folder")) {
+        if (!QDir().mkpath(path))
+            return false;
+        if (::geteuid() == 0)
+            return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+        return ::chmod(p.constData(), 0555) == 0;
+    }
+    return false;
+}
+
+void release(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    // QTemporaryDir cannot remove names it cannot decode: the undecodable
+    // link's folder goes here, with whatever is in it.
+    const QByteArray undecodable = QFile::encodeName(QFileInfo(path).absolutePath()) + "/eski-saya\xe7";
+    if (DIR* dir = ::opendir(undecodable.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+        ::closedir(dir);
+        ::rmdir(undecodable.constData());
+    }
+    struct stat st {};
+    if (::stat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        else
+            ::chmod(p.constData(), 0755);
+    }
+}
+
+} // namespace entries

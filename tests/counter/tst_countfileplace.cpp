@@ -1,0 +1,157 @@
+#include "countfileplace.h"
+#include "counteroperations.h"
+#include "entries.h"
+#include "fakeview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray none = "<none>";
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return none;
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// Where the count is kept when the root of drive C may or may not take new
+// files: the folders are given, so every row runs on a temporary tree.
+class TestCountFilePlace : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void choose_data();
+    void choose();
+    void choose_copyImpossible_keepsRootFile();
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+    QString root() const { return m_dir->filePath(QStringLiteral("C")); }
+    QString redirect() const { return m_dir->filePath(QStringLiteral("Local/VirtualStore")); }
+};
+
+void TestCountFilePlace::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+}
+
+void TestCountFilePlace::cleanup()
+{
+    entries::release(root());
+}
+
+void TestCountFilePlace::choose_data()
+{
+    QTest::addColumn<bool>("rootTakesFiles");
+    QTest::addColumn<QByteArray>("rootBefore");
+    QTest::addColumn<QByteArray>("redirectedBefore");
+    QTest::addColumn<QString>("chosen"); // "root" or "redirected"
+    QTest::addColumn<QString>("shown");  // the count text after the start-up load
+    QTest::addColumn<QByteArray>("rootAfter");
+    QTest::addColumn<QByteArray>("redirectedAfter");
+
+    QTest::newRow("root takes files, first start")
+        << true << none << none << "root" << "1" << QByteArray("1\r\n") << none;
+    QTest::newRow("root takes files, a count there")
+        << true << QByteArray("1250\r\n") << none << "root" << "1251" << QByteArray("1251\r\n") << none;
+    QTest::newRow("root takes files, a redirected copy is what was seen")
+        << true << QByteArray("1250\r\n") << QByteArray("300\r\n") << "redirected" << "301"
+        << QByteArray("1250\r\n") << QByteArray("301\r\n");
+    if (!entries::has("refusing-folder"))
+        return;
+    QTest::newRow("root refuses, first start")
+        << false << none << none << "redirected" << "1" << none << QByteArray("1\r\n");
+    QTest::newRow("root refuses, the root's count carried over")
+        << false << QByteArray("1250\r\n") << none << "redirected" << "1251" << QByteArray("1250\r\n")
+        << QByteArray("1251\r\n");
+    QTest::newRow("root refuses, hand edit carried over as it is")
+        << false << QByteArray("\xEF\xBB\xBF 77,notes\r\nmore\r\n") << none << "redirected" << "78"
+        << QByteArray("\xEF\xBB\xBF 77,notes\r\nmore\r\n") << QByteArray("78\r\n");
+    QTest::newRow("root refuses, redirected copy already there")
+        << false << QByteArray("1250\r\n") << QByteArray("300\r\n") << "redirected" << "301"
+        << QByteArray("1250\r\n") << QByteArray("301\r\n");
+}
+
+// Which file is chosen, which one the start-up load reads and which one the
+// next count writes: no count is lost on any row.
+void TestCountFilePlace::choose()
+{
+    QFETCH(bool, rootTakesFiles);
+    QFETCH(QByteArray, rootBefore);
+    QFETCH(QByteArray, redirectedBefore);
+    QFETCH(QString, chosen);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, rootAfter);
+    QFETCH(QByteArray, redirectedAfter);
+
+    QVERIFY(QDir().mkpath(root()));
+    if (rootBefore != none)
+        writeBytes(QDir(root()).filePath("dorvenya.txt"), rootBefore);
+    if (redirectedBefore != none) {
+        QVERIFY(QDir().mkpath(redirect()));
+        writeBytes(QDir(redirect()).filePath("dorvenya.txt"), redirectedBefore);
+    }
+    if (!rootTakesFiles)
+        QVERIFY(entries::make("refusing-folder", root()));
+
+    const QString path = counter::chooseCountFile(root(), redirect());
+    QCOMPARE(QDir::cleanPath(path),
+             QDir(chosen == "root" ? root() : redirect()).filePath(QStringLiteral("dorvenya.txt")));
+    // The probe leaves nothing behind.
+    QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             rootBefore == none ? QStringList() : QStringList{"dorvenya.txt"});
+
+    FakeView view;
+    counter::CounterOperations ops(view, path, QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.startupLoad();
+    ops.countOperation();
+    QVERIFY(view.reports.isEmpty());
+    QCOMPARE(view.text, shown);
+    QCOMPARE(readBytes(QDir(root()).filePath("dorvenya.txt")), rootAfter);
+    QCOMPARE(readBytes(QDir(redirect()).filePath("dorvenya.txt")), redirectedAfter);
+}
+
+// A copy that cannot be made leaves the root's file in use: its count shows,
+// and a save says why it cannot be written.
+void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
+{
+    if (!entries::has("refusing-folder"))
+        QSKIP("no folder here refuses new files");
+    QVERIFY(QDir().mkpath(root()));
+    writeBytes(QDir(root()).filePath("dorvenya.txt"), "1250\r\n");
+    // A file where the redirect folder's parent should be.
+    writeBytes(m_dir->filePath("Local"), "in the way");
+    QVERIFY(entries::make("refusing-folder", root()));
+
+    const QString path = counter::chooseCountFile(root(), redirect());
+    QCOMPARE(QDir::cleanPath(path), QDir(root()).filePath(QStringLiteral("dorvenya.txt")));
+    FakeView view;
+    counter::CounterOperations ops(view, path, QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.startupLoad();
+    QCOMPARE(view.text, QStringLiteral("1250"));
+    ops.countOperation();
+    QCOMPARE(view.reports.size(), 1);
+    QCOMPARE(readBytes(QDir(root()).filePath("dorvenya.txt")), QByteArray("1250\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCountFilePlace)
+#include "tst_countfileplace.moc"

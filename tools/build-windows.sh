@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the Windows program by cross-compiling, and its two artefacts in
+# build/windows/: the portable zip and the NSIS installer. Installs what is
+# missing and builds Qt for Windows once (tools/build-windows-qt.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./tools/install-deps.sh
+
+DORVENYA_QT_WINDOWS=$(./tools/build-windows-qt.sh)
+export DORVENYA_QT_WINDOWS
+
+jobs=$(nproc)
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+out=build/windows
+stage=$out/stage
+rm -rf "$stage"
+cmake --install "$out/build" >/dev/null
+
+version=$(sed -n 's/^project(dorvenya VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+# The portable folder, zipped.
+zip="$PWD/$out/dorvenya-$version-windows-x64.zip"
+rm -f "$zip"
+rm -rf "$out/zip" && mkdir -p "$out/zip"
+cp -r "$stage" "$out/zip/dorvenya-$version"
+(cd "$out/zip" && zip -qr -X "$zip" "dorvenya-$version")
+rm -rf "$out/zip"
+
+# The installer; its uninstaller removes exactly the files it put there.
+files="$PWD/$out/installer-files.nsh"
+(cd "$stage" && find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|    Delete "$INSTDIR\\&"|') > "$files"
+makensis -V2 -INPUTCHARSET UTF8 \
+    "-DSTAGE=$PWD/$stage" "-DFILES=$files" "-DICON=$PWD/assets/icon.ico" \
+    "-DOUTFILE=$PWD/$out/dorvenya-$version-setup.exe" \
+    packaging/windows/installer.nsi
+
+echo "Built:"
+ls -l "$zip" "$out/dorvenya-$version-setup.exe"
