@@ -65,11 +65,10 @@ start_program() {
 main_window_of() { xdotool search --all --onlyvisible --pid "$1" --name "$main_title" 2>/dev/null | head -n1; }
 has_main_window() { [ -n "$(main_window_of "$1")" ]; }
 main_windows_shown() { xdotool search --all --onlyvisible --name "$main_title" 2>/dev/null | wc -l; }
+# Prints the main window of process $1 once it shows (run in a subshell:
+# the caller reports a failure).
 open_main_window() {
-    if ! wait_for 100 has_main_window "$1"; then
-        fail "$2: the main window did not open"
-        return 1
-    fi
+    wait_for 100 has_main_window "$1" || return 1
     sleep 0.3
     main_window_of "$1"
 }
@@ -102,7 +101,7 @@ printf '39\r\n' >"$home1/.dorvenya.txt.k1ll3d"
 step "a second start while the first is minimised brings the first back and ends"
 start_program "$home1"
 first=$started_pid
-if win1=$(open_main_window "$first" "first start"); then
+if win1=$(open_main_window "$first"); then
     [ -e "$home1/.dorvenya.txt.k1ll3d" ] && fail "the first start left a killed save's temporary file"
     xdotool windowminimize --sync "$win1"
     wait_for 50 hidden "$win1" || fail "the window manager did not minimise the main window"
@@ -131,6 +130,8 @@ if win1=$(open_main_window "$first" "first start"); then
         press_enter "$win1"
         expect_file "$home1/dorvenya.txt" "$n" "Enter in the restored window"
     done
+else
+    fail "first start: the main window did not open"
 fi
 
 step "a start after the first was killed with SIGKILL opens and counts on"
@@ -138,16 +139,18 @@ kill -KILL "$first"
 wait "$first" 2>/dev/null
 start_program "$home1"
 third=$started_pid
-if win3=$(open_main_window "$third" "start after SIGKILL"); then
+if win3=$(open_main_window "$third"); then
     [ -e "$home1/.dorvenya.txt.5av1ng" ] && fail "the start after SIGKILL left the killed program's temporary file"
     press_enter "$win3"
     expect_file "$home1/dorvenya.txt" 44 "Enter after the restart"
+else
+    fail "start after SIGKILL: the main window did not open"
 fi
 
 step "a program on another count file opens beside it"
 start_program "$home2"
 other=$started_pid
-if win4=$(open_main_window "$other" "start on another count file"); then
+if win4=$(open_main_window "$other"); then
     expect_file "$home2/dorvenya.txt" 0 "the other count file's first start"
     alive "$third" || fail "the program on the first count file ended"
     [ "$(main_windows_shown)" -eq 2 ] || fail "$(main_windows_shown) main windows are shown, not 2"
@@ -156,6 +159,26 @@ if win4=$(open_main_window "$other" "start on another count file"); then
     if [ -n "${win3:-}" ]; then
         press_enter "$win3"
         expect_file "$home1/dorvenya.txt" 45 "Enter on the first count file"
+    fi
+else
+    fail "start on another count file: the main window did not open"
+fi
+
+step "with only its help window left, the program lets a new start count"
+if [ -n "${win3:-}" ] && alive "$third"; then
+    xdotool mousemove --window "$win3" 488 236 click 1 # Yardım
+    help_shown() { [ -n "$(xdotool search --all --onlyvisible --pid "$third" --name '^Yardım$' 2>/dev/null)" ]; }
+    wait_for 100 help_shown || fail "Yardım did not open the help window"
+    xdotool mousemove --window "$win3" 488 276 click 1 # Kapat
+    wait_for 100 eval '! has_main_window "$third"' || fail "Kapat did not close the main window"
+    alive "$third" || fail "the program ended while its help window was open"
+    start_program "$home1"
+    fifth=$started_pid
+    if win5=$(open_main_window "$fifth"); then
+        press_enter "$win5"
+        expect_file "$home1/dorvenya.txt" 46 "Enter in the new start's window"
+    else
+        fail "start beside a help window: the main window did not open"
     fi
 fi
 
