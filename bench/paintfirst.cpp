@@ -2,7 +2,7 @@
 // painted in Text1, with every sync of the count folder slowed, against the
 // same with no slowing. Runs under the fault-injecting preload, which reads
 // DORVENYA_SYNC_DELAY_MS at every sync: the presses alternate between the
-// two in one process, so that drift falls on both alike.
+// two in one process, so that drift falls on both alike, at a steady pace.
 //
 //   LD_PRELOAD=libfaultinject.so DORVENYA_FAULT_DIR=FOLDER bench_paintfirst FOLDER PRESSES DELAY_MS
 //
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -105,6 +106,8 @@ int main(int argc, char* argv[])
     text1->installEventFilter(&paint);
     QCoreApplication::processEvents();
 
+    // Longer than a slowed save: its file sync and its folder sync.
+    const double pace = 2 * delay.toDouble() + 200;
     std::vector<double> slow, fast;
     int count = 0;
     auto press = [&](bool slowed) {
@@ -116,8 +119,13 @@ int main(int argc, char* argv[])
             QCoreApplication::processEvents();
         (slowed ? slow : fast).push_back(ms(t0, paint.at));
         ++count;
-        // The next press starts on a quiet window.
+        // Every press comes at the same pace, as a user's do, so that each
+        // starts from a process that has been idle as long: a slowed save
+        // sleeps, and an idle process paints a little slower after it.
         QCoreApplication::processEvents();
+        const double left = pace - ms(t0, Clock::now());
+        if (left > 0)
+            QThread::usleep(static_cast<unsigned long>(left * 1000));
     };
     for (int i = 0; i < presses; ++i) {
         press(i % 2 == 0);
