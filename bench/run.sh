@@ -36,7 +36,9 @@ chmod 700 "$work/runtime"
 printf '0\r\n' >"$work/home/dorvenya.txt"
 
 echo "== 1 and 3: start-up to first paint, peak memory (Xvfb $display) =="
-startup=$(DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+# TMPDIR: the program's lock and socket (one program per count file), which
+# each start that ends at its first paint leaves behind.
+startup=$(DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/runtime" \
     "$bin/bench_startup" "${STARTUP_RUNS:-60}" "$bin/bench_program_window" "$bin/bench_floor_window" \
     "$bin/bench_text_window")
 echo "$startup"

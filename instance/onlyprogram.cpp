@@ -36,9 +36,21 @@ QString OnlyProgram::keyFor(const QString& countFilePath) {
     return QStringLiteral("dorvenya-") + QString::fromLatin1(hash.toHex().left(32));
 }
 
+namespace {
+
+// The folder of the lock, and on POSIX systems of the socket; empty when the
+// system names none that exists (Qt would then use the working folder,
+// which may differ from one start to the next).
+QString lockFolder() {
+    const QString folder = QDir::tempPath();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+} // namespace
+
 OnlyProgram::OnlyProgram(const QString& countFilePath, int waitMs, QObject* parent)
     : QObject(parent), m_key(keyFor(countFilePath)), m_waitMs(waitMs),
-      m_lock(QDir(QDir::tempPath()).filePath(m_key + QStringLiteral(".lock"))) {
+      m_lock(QDir(lockFolder()).filePath(m_key + QStringLiteral(".lock"))) {
     // Never stale by age: a program may run for days. Stale only when the
     // process that wrote it is gone.
     m_lock.setStaleLockTime(0);
@@ -49,6 +61,8 @@ OnlyProgram::~OnlyProgram() {
 }
 
 OnlyProgram::Claim OnlyProgram::claim() {
+    if (lockFolder().isEmpty())
+        return Claim::Unguarded;
     const QDeadlineTimer deadline(m_waitMs);
     for (;;) {
         // The lock decides, so that two starts at once never both hold it.

@@ -55,9 +55,10 @@ echo "Xvfb on $DISPLAY with openbox"
 
 main_title='^4\.444 Dorvenya Duası$'
 
-# Starts the program with HOME=$1; sets started_pid.
+# Starts the program with HOME=$1; sets started_pid. Its lock and socket go
+# to $work/tmp, so that killed programs leave nothing in the system's /tmp.
 start_program() {
-    HOME="$1" "$program" >>"$work/program.log" 2>&1 &
+    TMPDIR="$work/tmp" HOME="$1" "$program" >>"$work/program.log" 2>&1 &
     started_pid=$!
     pids+=("$started_pid")
 }
@@ -93,7 +94,7 @@ gone() { ! alive "$1"; }
 
 home1="$work/home1"
 home2="$work/home2"
-mkdir -p "$home1" "$home2"
+mkdir -p "$home1" "$home2" "$work/tmp"
 printf '40\r\n' >"$home1/dorvenya.txt"
 # What a save killed before its rename leaves: the first start removes it.
 printf '39\r\n' >"$home1/.dorvenya.txt.k1ll3d"

@@ -20,7 +20,9 @@ namespace {
 // Another start of the program on path; its first line says what it got.
 class Start {
   public:
-    explicit Start(const QString& path, int waitMs = 10000) {
+    explicit Start(const QString& path, int waitMs = 10000,
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        m_process.setProcessEnvironment(env);
         m_process.start(QStringLiteral(ONLYPROGRAMSTART), {path, QString::number(waitMs)});
     }
     ~Start() {
@@ -59,6 +61,7 @@ class TestOnlyProgram : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void init();
 
     void firstStart_holds();
@@ -69,11 +72,20 @@ class TestOnlyProgram : public QObject {
     void otherPath();
     void startsAtOnce_exactlyOneHolds();
     void frozenHolder_secondStartEndsWithoutHolding();
+    void noPlaceForTheLock_runsUnguarded();
 
   private:
+    // Holds the locks and sockets, also those killed starts leave behind.
+    QTemporaryDir m_tempFolder;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
 };
+
+void TestOnlyProgram::initTestCase() {
+    QVERIFY(m_tempFolder.isValid());
+    // Read by this process and the starts it runs.
+    qputenv("TMPDIR", QFile::encodeName(m_tempFolder.path()));
+}
 
 void TestOnlyProgram::init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -212,6 +224,16 @@ void TestOnlyProgram::frozenHolder_secondStartEndsWithoutHolding() {
     // Woken, it answers again.
     OnlyProgram third(path(), 10000);
     QCOMPARE(third.claim(), Claim::Forwarded);
+}
+
+// Without a temporary folder to hold the lock the program still opens: it
+// says so, and counts alone as before.
+void TestOnlyProgram::noPlaceForTheLock_runsUnguarded() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), m_dir->filePath(QStringLiteral("missing")));
+    Start start(path(), 10000, env);
+    QCOMPARE(start.firstLine(), QStringLiteral("unguarded"));
+    QVERIFY(start.finishedWith(1));
 }
 
 QTEST_GUILESS_MAIN(TestOnlyProgram)
