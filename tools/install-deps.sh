@@ -31,6 +31,12 @@ packages=(
     appstream
     dpkg-dev
     binutils-mingw-w64-x86-64
+    # the Windows program: cross-compiler, Qt's source, installer, zip, Wine
+    g++-mingw-w64-x86-64-posix
+    nsis
+    zip
+    wine64
+    fonts-wine
 )
 
 missing=()
