@@ -2,7 +2,7 @@
 // from the .res file and from the .rsrc section of two programs: a trivial one
 // linked here with that .res, and dorvenya.exe when the Windows build made it.
 // The icon, byte for byte the program's ICO, and the version record with its
-// Turkish strings intact.
+// Turkish strings intact, and the application manifest as Windows reads it.
 
 #include "run.h"
 
@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QTest>
 #include <QtEndian>
 
@@ -21,6 +22,7 @@ namespace {
 constexpr quint16 rtIcon = 3;
 constexpr quint16 rtGroupIcon = 14;
 constexpr quint16 rtVersion = 16;
+constexpr quint16 rtManifest = 24;
 
 struct Resource {
     quint16 type = 0; // numeric types only; the script uses no named ones
@@ -374,6 +376,22 @@ QList<Resource> ofType(const QList<Resource>& list, quint16 type)
     return found;
 }
 
+// The values of every element of that name in that namespace: an attribute,
+// or the text when `attribute` is empty. Windows ignores a setting in the
+// wrong namespace, so the namespace counts.
+QStringList xmlValues(const QByteArray& xml, const QString& ns, const QString& element, const QString& attribute)
+{
+    QStringList values;
+    QXmlStreamReader x(xml);
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement || x.namespaceUri() != ns || x.name() != element)
+            continue;
+        values.append(attribute.isEmpty() ? x.readElementText().trimmed()
+                                          : x.attributes().value(attribute).toString());
+    }
+    return values;
+}
+
 QString versionString(quint32 ms, quint32 ls)
 {
     return QStringLiteral("%1.%2.%3.%4").arg(ms >> 16).arg(ms & 0xFFFF).arg(ls >> 16).arg(ls & 0xFFFF);
@@ -406,6 +424,10 @@ private slots:
     void versionRecord_fixedPart();
     void versionRecord_strings_data();
     void versionRecord_strings();
+    void manifest_isTheFileByteForByte_data() { sourceRows(); }
+    void manifest_isTheFileByteForByte();
+    void manifest_settings_data();
+    void manifest_settings();
 
 private:
     void buildFromScript();
@@ -418,6 +440,7 @@ private:
     QMap<QString, Source> m_sources;
     const Source* m_current = nullptr;
     QByteArray m_ico;
+    QByteArray m_manifest;
 };
 
 void TestWindowsResource::initTestCase()
@@ -427,6 +450,9 @@ void TestWindowsResource::initTestCase()
     QVERIFY(ico.open(QIODevice::ReadOnly));
     m_ico = ico.readAll();
     QVERIFY(m_ico.size() >= 6);
+    QFile manifest(QStringLiteral(DORVENYA_SOURCE_DIR "/packaging/windows/dorvenya.manifest"));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    m_manifest = manifest.readAll();
 
     buildFromScript();
     if (QTest::currentTestFailed())
@@ -635,6 +661,66 @@ void TestWindowsResource::versionRecord_strings()
     QVERIFY2(entry, qPrintable(key));
     QVERIFY(entry->text);
     QCOMPARE(textValue(entry->value), value);
+}
+
+// 1 is CREATEPROCESS_MANIFEST_RESOURCE_ID: the manifest Windows applies at
+// start; a second one, or one that is no well-formed XML, stops the program.
+void TestWindowsResource::manifest_isTheFileByteForByte()
+{
+    Resource manifest;
+    single(rtManifest, manifest);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(manifest.data, m_manifest);
+    QXmlStreamReader x(manifest.data);
+    while (!x.atEnd())
+        x.readNext();
+    QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
+}
+
+void TestWindowsResource::manifest_settings_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("ns");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("value");
+    struct Setting {
+        const char* tag;
+        const char* ns;
+        const char* element;
+        const char* attribute;
+        const char* value;
+    };
+    const Setting settings[] = {
+        {"asInvoker", "urn:schemas-microsoft-com:asm.v3", "requestedExecutionLevel", "level", "asInvoker"},
+        {"Windows 10 and 11", "urn:schemas-microsoft-com:compatibility.v1", "supportedOS", "Id",
+         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"},
+        {"per-monitor DPI", "http://schemas.microsoft.com/SMI/2005/WindowsSettings", "dpiAware", "", "true/pm"},
+        {"per-monitor DPI v2", "http://schemas.microsoft.com/SMI/2016/WindowsSettings", "dpiAwareness", "",
+         "PerMonitorV2, PerMonitor"},
+    };
+    for (const QString& source : {fromRes, fromTestExe, fromProgram})
+        for (const Setting& s : settings)
+            QTest::addRow("%s: %s", qPrintable(source), s.tag)
+                << source << QString::fromLatin1(s.ns) << QString::fromLatin1(s.element)
+                << QString::fromLatin1(s.attribute) << QString::fromLatin1(s.value);
+}
+
+void TestWindowsResource::manifest_settings()
+{
+    QFETCH(QString, ns);
+    QFETCH(QString, element);
+    QFETCH(QString, attribute);
+    QFETCH(QString, value);
+    Resource manifest;
+    single(rtManifest, manifest);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList values = xmlValues(manifest.data, ns, element, attribute);
+    QVERIFY2(values.contains(value),
+             qPrintable(element + QStringLiteral(": ")
+                        + (values.isEmpty() ? QStringLiteral("none in ") + ns : values.join(u'|'))));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsResource)
