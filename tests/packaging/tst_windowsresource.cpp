@@ -184,7 +184,7 @@ private:
         if (m_f.read16(0, "MZ signature") != 0x5A4D)
             throw Malformed{QStringLiteral("no MZ signature")};
         const quint64 pe = m_f.read32(0x3C, "e_lfanew");
-        if (m_f.read32(pe, "PE signature (at e_lfanew)") != 0x4550)
+        if (m_f.read32(pe, "PE header at e_lfanew") != 0x4550)
             throw Malformed{QStringLiteral("no PE signature at e_lfanew 0x%1").arg(pe, 0, 16)};
         layout.peHeader = pe;
 
@@ -399,6 +399,47 @@ QString versionString(quint32 ms, quint32 ls)
 
 } // namespace
 
+void put16(QByteArray& b, quint64 at, quint16 v) { qToLittleEndian(v, b.data() + at); }
+void put32(QByteArray& b, quint64 at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+
+// One fault written into a copy of a PE that read, and a phrase the reader's
+// refusal must hold: the check that caught it, not just any.
+struct Damage {
+    const char* tag;
+    const char* refusal; // null: the copy is left intact and must read
+    void (*apply)(QByteArray& file, const PeLayout& at, quint64 dataEntry);
+};
+
+const Damage damages[] = {
+    {"intact", nullptr, [](QByteArray&, const PeLayout&, quint64) {}},
+    {"truncated in the DOS header", "DOS header", [](QByteArray& f, const PeLayout&, quint64) { f.truncate(0x30); }},
+    {"no MZ", "no MZ signature", [](QByteArray& f, const PeLayout&, quint64) { f[0] = 'X'; }},
+    {"e_lfanew past the end", "PE header at e_lfanew",
+     [](QByteArray& f, const PeLayout&, quint64) { put32(f, 0x3C, quint32(f.size() - 2)); }},
+    {"e_lfanew wrapping round", "PE header at e_lfanew",
+     [](QByteArray& f, const PeLayout&, quint64) { put32(f, 0x3C, 0xFFFFFFFE); }},
+    {"e_lfanew at no PE header", "no PE signature",
+     [](QByteArray& f, const PeLayout&, quint64) { put32(f, 0x3C, 0x40); }},
+    {"section table past the end", "section table",
+     [](QByteArray& f, const PeLayout& at, quint64) { put16(f, at.peHeader + 6, 0xFFFF); }},
+    {"truncated in the resource tree", "section .rsrc",
+     [](QByteArray& f, const PeLayout& at, quint64) { f.truncate(qsizetype(at.resourceRoot + 8)); }},
+    {"resource directory in no section", "lies in no section",
+     [](QByteArray& f, const PeLayout& at, quint64) { put32(f, at.resourceDirectoryEntry, 0x7FFFF000); }},
+    {".rsrc file offset past the end", "section .rsrc",
+     [](QByteArray& f, const PeLayout& at, quint64) { put32(f, at.resourceSection + 20, quint32(f.size())); }},
+    {"type directory count past the end", "resource type directory",
+     [](QByteArray& f, const PeLayout& at, quint64) { put16(f, at.resourceRoot + 14, 0xFFFF); }},
+    {"name directory past the end", "resource name directory",
+     [](QByteArray& f, const PeLayout& at, quint64) { put32(f, at.resourceRoot + 20, 0xFFFFFFF0); }},
+    {"type entry pointing back at the root", "no data entry",
+     [](QByteArray& f, const PeLayout& at, quint64) { put32(f, at.resourceRoot + 20, 0x80000000); }},
+    {"data RVA past the end", "resource data",
+     [](QByteArray& f, const PeLayout&, quint64 entry) { put32(f, entry, 0x7FFFFF00); }},
+    {"data size past the end", "resource data",
+     [](QByteArray& f, const PeLayout&, quint64 entry) { put32(f, entry + 4, 0x7FFFFFFF); }},
+};
+
 // Where the resources are read from; each check runs over all of them.
 const QString fromRes = QStringLiteral("res");
 const QString fromTestExe = QStringLiteral("test exe");
@@ -428,6 +469,8 @@ private slots:
     void manifest_isTheFileByteForByte();
     void manifest_settings_data();
     void manifest_settings();
+    void peReader_refusesDamage_data();
+    void peReader_refusesDamage();
 
 private:
     void buildFromScript();
@@ -721,6 +764,36 @@ void TestWindowsResource::manifest_settings()
     QVERIFY2(values.contains(value),
              qPrintable(element + QStringLiteral(": ")
                         + (values.isEmpty() ? QStringLiteral("none in ") + ns : values.join(u'|'))));
+}
+
+void TestWindowsResource::peReader_refusesDamage_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("damage");
+    for (const QString& source : {fromTestExe, fromProgram})
+        for (int i = 0; i < int(std::size(damages)); ++i)
+            QTest::addRow("%s: %s", qPrintable(source), damages[i].tag) << source << i;
+}
+
+// Refused with a message naming the fault, never a crash or a read outside
+// the file.
+void TestWindowsResource::peReader_refusesDamage()
+{
+    QFETCH(int, damage);
+    const Damage& d = damages[damage];
+    QVERIFY(!m_current->resources.isEmpty());
+    QByteArray copy = m_current->file;
+    d.apply(copy, m_current->layout, m_current->resources.first().entryAt);
+    const PeRead read = PeReader(copy).read();
+    if (!d.refusal) {
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.resources.size(), m_current->resources.size());
+        return;
+    }
+    QVERIFY2(read.error.contains(QLatin1String(d.refusal)),
+             qPrintable(QStringLiteral("refusal \"%1\", expected one naming \"%2\"")
+                            .arg(read.error, QLatin1String(d.refusal))));
+    QVERIFY(read.resources.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsResource)
