@@ -246,17 +246,16 @@ private:
 
     QList<Entry> directory(quint32 at, const char* level)
     {
-        const Checked tree(m_tree, "resource section");
-        tree.need(at, 16, level);
-        const int count = tree.read16(at + 12, level) + tree.read16(at + 14, level);
+        m_t.need(at, 16, level);
+        const int count = m_t.read16(at + 12, level) + m_t.read16(at + 14, level);
         m_entries += count;
         if (m_entries > maxEntries)
             throw Malformed{QStringLiteral("more than %1 resource directory entries").arg(maxEntries)};
         QList<Entry> entries;
         for (int i = 0; i < count; ++i) {
             const quint64 e = at + 16 + quint64(i) * 8;
-            const quint32 name = tree.read32(e, level);
-            const quint32 target = tree.read32(e + 4, level);
+            const quint32 name = m_t.read32(e, level);
+            const quint32 target = m_t.read32(e + 4, level);
             entries.append({bool(name & 0x80000000u), name & 0x7FFFFFFFu,
                             bool(target & 0x80000000u), target & 0x7FFFFFFFu});
         }
@@ -268,9 +267,8 @@ private:
     {
         if (!e.named)
             return QStringLiteral("#%1").arg(e.id);
-        const Checked tree(m_tree, "resource section");
-        const quint16 length = tree.read16(e.id, "resource name length");
-        const QByteArray utf16 = tree.bytes(e.id + 2ull, quint64(length) * 2, "resource name");
+        const quint16 length = m_t.read16(e.id, "resource name length");
+        const QByteArray utf16 = m_t.bytes(e.id + 2ull, quint64(length) * 2, "resource name");
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), length);
     }
 
@@ -285,9 +283,8 @@ private:
                 for (const Entry& language : directory(name.target, "resource language directory")) {
                     if (language.directory || language.named)
                         throw Malformed{QStringLiteral("resource %1 has no data entry").arg(idOf(name))};
-                    const Checked tree(m_tree, "resource section");
-                    const quint32 rva = tree.read32(language.target, "resource data entry");
-                    const quint32 size = tree.read32(language.target + 4ull, "resource data entry");
+                    const quint32 rva = m_t.read32(language.target, "resource data entry");
+                    const quint32 size = m_t.read32(language.target + 4ull, "resource data entry");
                     const Section& s = sectionOf(rva, size, "resource data");
                     Resource r;
                     r.type = type.named ? 0 : quint16(type.id);
@@ -304,6 +301,7 @@ private:
     Checked m_f;
     QList<Section> m_sections;
     QByteArray m_tree;
+    const Checked m_t{m_tree, "resource section"}; // offsets count from the root
     quint64 m_treeAt = 0;
     int m_entries = 0;
 };
