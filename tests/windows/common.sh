@@ -30,6 +30,11 @@ new_prefix() {
     "$WINESERVER" -w
 }
 
+# The Wine user's profile folder in the prefix (named after the Unix user).
+user_folder() {
+    find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1
+}
+
 # Xvfb on a free display; sets DISPLAY and xvfb_pid. $1: a folder for its files.
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1/display" 2>"$1/xvfb.log" &

@@ -19,8 +19,7 @@ trap cleanup EXIT
 
 new_prefix "$work/prefix"
 root="$WINEPREFIX/drive_c/dorvenya.txt"
-store="$WINEPREFIX/drive_c/users/$USER/AppData/Local/VirtualStore/dorvenya.txt"
-[ -d "$WINEPREFIX/drive_c/users/$USER" ] || store="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/VirtualStore/dorvenya.txt"
+store="$(user_folder)/AppData/Local/VirtualStore/dorvenya.txt"
 
 if ! chattr +i "$WINEPREFIX/drive_c" 2>/dev/null; then
     echo "FAIL: chattr +i does not work on $WINEPREFIX (needs root and a file system with the attribute)"

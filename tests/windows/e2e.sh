@@ -32,23 +32,23 @@ start_xvfb "$work" || exit 1
 echo "Xvfb on $DISPLAY"
 new_prefix "$work/prefix"
 
-user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
+user_dir=$(user_folder)
 install_dir="$user_dir/AppData/Local/Programs/Dorvenya"
 shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/4.444 Dorvenya Duası.lnk"
-uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dorvenya'
 count_file="$WINEPREFIX/drive_c/dorvenya.txt"
 main_title='^4\.444 Dorvenya Duası$'
 
 step "the installer runs silently, for the current user"
-cp "$setup" "$work/setup.exe"
-"$WINE" "$work/setup.exe" /S >"$work/setup.log" 2>&1
+cp "$setup" "$work/"
+"$WINE" "$work/$(basename "$setup")" /S >"$work/setup.log" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "the installer exited with status $rc"
 "$WINESERVER" -w
 [ -f "$install_dir/dorvenya.exe" ] || { fail "no dorvenya.exe in $install_dir"; ls -R "$user_dir/AppData/Local" | head -n 40; exit 1; }
 [ -f "$shortcut" ] || fail "no Start-menu shortcut named \"4.444 Dorvenya Duası\""
-"$WINE" reg query "$uninstall_key" /v DisplayName 2>/dev/null | tr -d '\r' | grep -q '4.444 Dorvenya Duası' \
-    || fail "no uninstaller among the user's programs"
+# The registry as Wine keeps it on disk; the console would show ı as i.
+listed() { "$WINESERVER" -w; grep -qF '"DisplayName"="4.444 Dorvenya Duas\x131"' "$WINEPREFIX/user.reg"; }
+listed || fail "no uninstaller among the user's programs"
 
 file_is() { [ -f "$count_file" ] && [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
 file_shows() { if [ -f "$count_file" ]; then od -c "$count_file" | head -n2; else echo "(no file)"; fi; }
@@ -67,14 +67,15 @@ wait_window() {
 app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 start_program() {
-    (cd "$install_dir" && exec "$WINE" 'C:\users\'"$(id -un)"'\AppData\Local\Programs\Dorvenya\dorvenya.exe') \
+    (cd "$install_dir" && exec "$WINE" 'C:\users\'"$(basename "$user_dir")"'\AppData\Local\Programs\Dorvenya\dorvenya.exe') \
         >>"$work/program.log" 2>&1 &
     app_pid=$!
     main_window=$(wait_window "$main_title") || { fail "the main window did not open"; return 1; }
 }
 
 close_program() {
-    xdotool windowclose "$main_window" 2>/dev/null || xdotool key --window "$main_window" alt+F4
+    xdotool windowfocus --sync "$main_window" 2>/dev/null
+    xdotool key --clearmodifiers alt+F4
     if ! wait_for 150 app_gone; then
         fail "closing the main window did not end the program"
         kill "$app_pid" 2>/dev/null
@@ -142,7 +143,7 @@ uninstalled() { [ ! -e "$install_dir/dorvenya.exe" ] && [ ! -e "$shortcut" ]; }
 wait_for 300 uninstalled || fail "the program or its shortcut is still there after uninstalling"
 "$WINESERVER" -w
 [ -d "$install_dir" ] && fail "the program's folder is still there: $(ls -A "$install_dir")"
-"$WINE" reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstaller is still listed"
+listed && fail "the uninstaller is still listed"
 file_is 1250 || { fail "uninstalling touched the count file"; file_shows; }
 
 if [ "$failures" -ne 0 ]; then
