@@ -568,20 +568,31 @@ void TestAssets::doubledPicture_sameDrawingFiner()
 
 void TestAssets::icon_mostlyRedOnWhiteFillingEdges_data()
 {
-    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("index"); // in the ICO; -1: the generator's PNG of that size
     QTest::addColumn<int>("size");
     QTest::newRow("48x48") << 0 << 48;
     QTest::newRow("32x32") << 1 << 32;
     QTest::newRow("16x16") << 2 << 16;
+    // The larger sizes for the desktop's icon theme, in the same design.
+    QTest::newRow("64x64 PNG") << -1 << 64;
+    QTest::newRow("128x128 PNG") << -1 << 128;
+    QTest::newRow("256x256 PNG") << -1 << 256;
 }
 
 void TestAssets::icon_mostlyRedOnWhiteFillingEdges()
 {
     QFETCH(int, index);
     QFETCH(int, size);
-    const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));
-    QVERIFY(index < f.entries.size());
-    const QImage& img = f.entries[index].image;
+    QImage img;
+    if (index < 0) {
+        img = QImage(QStringLiteral(ASSETS_SOURCE_DIR "/icon-%1.png").arg(size), "png");
+        QVERIFY(!img.hasAlphaChannel());
+        img = img.convertToFormat(QImage::Format_RGB32);
+    } else {
+        const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));
+        QVERIFY(index < f.entries.size());
+        img = f.entries[index].image;
+    }
     QCOMPARE(img.size(), QSize(size, size));
 
     const double all = size * size;
