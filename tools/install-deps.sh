@@ -31,6 +31,9 @@ packages=(
     appstream
     dpkg-dev
     binutils-mingw-w64-x86-64
+    # the package test's clean Debian 12, and the cursive font the package declares
+    debootstrap
+    fonts-urw-base35
 )
 
 missing=()
