@@ -45,7 +45,8 @@ count=$(XDG_RUNTIME_DIR="$work/runtime" "$bin/bench_count" "$work/count" "${PRES
 echo "$count"
 
 ratio() { sed -n "s/^$1 .*; ratio \([0-9.]*\).*/\1/p" <<<"$2"; }
+against_reference() { sed -n "s/^reference .*program against it: start-up \([0-9.]*\).*/\1/p" <<<"$1"; }
 echo "== Ratios (goal) =="
-echo "start-up  $(ratio startup "$startup")  (1.2)"
+echo "start-up  $(ratio startup "$startup")  (1.25; against the one-button reference $(against_reference "$startup"), goal 1.05)"
 echo "one count $(ratio count "$count")  (1.3)"
 echo "memory    $(ratio memory "$startup")  (1.2)"

@@ -37,6 +37,9 @@ packages=(
     zip
     wine64
     fonts-wine
+    # the package test's clean Debian 12, and the cursive font the package declares
+    debootstrap
+    fonts-urw-base35
 )
 
 missing=()

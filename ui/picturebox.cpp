@@ -1,13 +1,45 @@
 #include "picturebox.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
+#include <QThreadPool>
+
+#include <cmath>
+#include <memory>
 
 namespace ui {
 
+namespace {
+
+// ":/arabic.jpg" -> ":/arabic@2x.jpg"
+QString doubledPath(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (dot <= slash)
+        return path + QStringLiteral("@2x");
+    return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+}
+
+// One thread decodes the pictures in the order the boxes are made: one more
+// stack and allocation arena, not one per picture.
+std::future<QImage> decodeInBackground(const QString& path) {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    auto task = std::make_shared<std::packaged_task<QImage()>>([path] { return QImage(path); });
+    std::future<QImage> result = task->get_future();
+    pool.start([task] { (*task)(); });
+    return result;
+}
+
+} // namespace
+
 PictureBox::PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                        QWidget* parent)
-    : QFrame(parent), m_picture(imagePath) {
+    : QFrame(parent), m_doubledPath(doubledPath(imagePath)),
+      m_pictureSize(QImageReader(imagePath).size()),
+      m_decoding(decodeInBackground(imagePath)) {
     setObjectName(name);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -19,19 +51,50 @@ PictureBox::PictureBox(const QString& name, const QString& imagePath, const QCol
     setFocusPolicy(Qt::StrongFocus);
 }
 
+PictureBox::~PictureBox() {
+    if (m_decoding.valid())
+        m_decoding.wait();
+}
+
+const QPixmap& PictureBox::picture() const {
+    if (m_decoding.valid())
+        m_picture = QPixmap::fromImage(m_decoding.get());
+    return m_picture;
+}
+
 QSize PictureBox::sizeForPicture() const {
+    if (!m_pictureSize.isValid())
+        return {};
     const int frame = 2 * frameWidth();
-    return m_picture.deviceIndependentSize().toSize() + QSize(frame, frame);
+    return m_pictureSize + QSize(frame, frame);
+}
+
+QPixmap PictureBox::pictureForRatio(qreal ratio) {
+    if (ratio <= 1 || picture().isNull())
+        return picture();
+    if (!m_forRatio.isNull() && m_forRatio.devicePixelRatio() == ratio)
+        return m_forRatio;
+    // Decoded only on a screen that needs it; a missing 2x file leaves the 1x.
+    QImage doubled(m_doubledPath);
+    if (doubled.isNull() || doubled.size() != m_picture.size() * 2)
+        return m_picture;
+    const QSize device(int(std::lround(m_picture.width() * ratio)),
+                       int(std::lround(m_picture.height() * ratio)));
+    if (device != doubled.size())
+        doubled = doubled.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_forRatio = QPixmap::fromImage(std::move(doubled));
+    m_forRatio.setDevicePixelRatio(ratio);
+    return m_forRatio;
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (m_picture.isNull())
+    if (picture().isNull())
         return;
     QPainter painter(this);
     const QRect inner = contentsRect();
     painter.setClipRect(inner);
-    painter.drawPixmap(inner.topLeft(), m_picture);
+    painter.drawPixmap(inner.topLeft(), pictureForRatio(devicePixelRatioF()));
 }
 
 } // namespace ui
