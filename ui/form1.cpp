@@ -40,7 +40,7 @@ Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> message
     : m_messageBoxes(std::move(messageBoxes)), m_operations(*this, countFilePath, locale) {
     setUpTopLevel(this, QStringLiteral("Form1"), QStringLiteral("4.444 Dorvenya Duası"), lightBlue);
 
-    // The picture boxes first: their pictures decode on a background thread
+    // The picture boxes first: their pictures decode on threads of their own
     // while the count box below sets up the fonts.
     m_picture1 = new PictureBox(QStringLiteral("Picture1"), QStringLiteral(":/arabic.jpg"),
                                 QGuiApplication::palette().color(QPalette::Button), this);
