@@ -4,10 +4,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPalette>
-#include <QThreadPool>
 
 #include <cmath>
-#include <memory>
 
 namespace ui {
 
@@ -22,24 +20,13 @@ QString doubledPath(const QString& path) {
     return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
 }
 
-// One thread decodes the pictures in the order the boxes are made: one more
-// stack and allocation arena, not one per picture.
-std::future<QImage> decodeInBackground(const QString& path) {
-    static QThreadPool pool;
-    pool.setMaxThreadCount(1);
-    auto task = std::make_shared<std::packaged_task<QImage()>>([path] { return QImage(path); });
-    std::future<QImage> result = task->get_future();
-    pool.start([task] { (*task)(); });
-    return result;
-}
-
 } // namespace
 
 PictureBox::PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                        QWidget* parent)
     : QFrame(parent), m_doubledPath(doubledPath(imagePath)),
       m_pictureSize(QImageReader(imagePath).size()),
-      m_decoding(decodeInBackground(imagePath)) {
+      m_decoding(std::async(std::launch::async, [imagePath] { return QImage(imagePath); })) {
     setObjectName(name);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);

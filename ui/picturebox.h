@@ -35,7 +35,7 @@ class PictureBox : public QFrame {
   private:
     QString m_doubledPath;
     QSize m_pictureSize; // from the file's header, known before the pixels
-    // Decoded on a background thread from construction on, while the window
+    // Decoded on a thread of its own from construction on, while the window
     // sets up its fonts; taken over at the first use of the pixels.
     mutable std::future<QImage> m_decoding;
     mutable QPixmap m_picture;
