@@ -40,27 +40,6 @@ Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> message
     : m_messageBoxes(std::move(messageBoxes)), m_operations(*this, countFilePath, locale) {
     setUpTopLevel(this, QStringLiteral("Form1"), QStringLiteral("4.444 Dorvenya Duası"), lightBlue);
 
-    // The picture boxes first: their pictures decode on threads of their own
-    // while the count box below sets up the fonts.
-    m_picture1 = new PictureBox(QStringLiteral("Picture1"), QStringLiteral(":/arabic.jpg"),
-                                QGuiApplication::palette().color(QPalette::Button), this);
-    {
-        // Picture1 sizes itself to its picture plus the frame.
-        QRect geometry = twipsRect(240, 1320, 6120, 3660);
-        if (const QSize fitted = m_picture1->sizeForPicture(); fitted.isValid())
-            geometry.setSize(fitted);
-        m_picture1->setGeometry(geometry);
-    }
-    m_picture1->setAccessibleName(QStringLiteral("Duanın Arapçası"));
-    m_picture2 = new PictureBox(QStringLiteral("Picture2"), QStringLiteral(":/transliteration.jpg"),
-                                titleTextWhite, this);
-    m_picture2->setGeometry(twipsRect(240, 5160, 6135, 2655));
-    m_picture2->setAccessibleName(QStringLiteral("Duanın Latin harfleriyle okunuşu"));
-    m_picture3 = new PictureBox(QStringLiteral("Picture3"), QStringLiteral(":/basmala.jpg"),
-                                titleTextWhite, this);
-    m_picture3->setGeometry(twipsRect(240, 120, 6135, 1095));
-    m_picture3->setAccessibleName(QStringLiteral("Besmele"));
-
     m_text1 = new CountBox(this);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(twipsRect(6600, 1080, 1455, 615));
@@ -82,6 +61,25 @@ Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> message
                         twipsRect(6600, 2760, 1455, 375), QStringLiteral("Sayıyı sıfırlar"));
     m_command3 = button(this, QStringLiteral("Command3"), QStringLiteral("Kapat"),
                         twipsRect(6600, 3960, 1455, 375), QStringLiteral("Programı kapatır"));
+
+    m_picture1 = new PictureBox(QStringLiteral("Picture1"), QStringLiteral(":/arabic.jpg"),
+                                QGuiApplication::palette().color(QPalette::Button), this);
+    {
+        // Picture1 sizes itself to its picture plus the frame.
+        QRect geometry = twipsRect(240, 1320, 6120, 3660);
+        if (!m_picture1->picture().isNull())
+            geometry.setSize(m_picture1->sizeForPicture());
+        m_picture1->setGeometry(geometry);
+    }
+    m_picture1->setAccessibleName(QStringLiteral("Duanın Arapçası"));
+    m_picture2 = new PictureBox(QStringLiteral("Picture2"), QStringLiteral(":/transliteration.jpg"),
+                                titleTextWhite, this);
+    m_picture2->setGeometry(twipsRect(240, 5160, 6135, 2655));
+    m_picture2->setAccessibleName(QStringLiteral("Duanın Latin harfleriyle okunuşu"));
+    m_picture3 = new PictureBox(QStringLiteral("Picture3"), QStringLiteral(":/basmala.jpg"),
+                                titleTextWhite, this);
+    m_picture3->setGeometry(twipsRect(240, 120, 6135, 1095));
+    m_picture3->setAccessibleName(QStringLiteral("Besmele"));
 
     m_command4 =
         button(this, QStringLiteral("Command4"), QStringLiteral("Yardım"),

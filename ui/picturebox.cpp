@@ -1,7 +1,6 @@
 #include "picturebox.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 
@@ -24,9 +23,7 @@ QString doubledPath(const QString& path) {
 
 PictureBox::PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                        QWidget* parent)
-    : QFrame(parent), m_doubledPath(doubledPath(imagePath)),
-      m_pictureSize(QImageReader(imagePath).size()),
-      m_decoding(std::async(std::launch::async, [imagePath] { return QImage(imagePath); })) {
+    : QFrame(parent), m_doubledPath(doubledPath(imagePath)), m_picture(imagePath) {
     setObjectName(name);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -38,27 +35,14 @@ PictureBox::PictureBox(const QString& name, const QString& imagePath, const QCol
     setFocusPolicy(Qt::StrongFocus);
 }
 
-PictureBox::~PictureBox() {
-    if (m_decoding.valid())
-        m_decoding.wait();
-}
-
-const QPixmap& PictureBox::picture() const {
-    if (m_decoding.valid())
-        m_picture = QPixmap::fromImage(m_decoding.get());
-    return m_picture;
-}
-
 QSize PictureBox::sizeForPicture() const {
-    if (!m_pictureSize.isValid())
-        return {};
     const int frame = 2 * frameWidth();
-    return m_pictureSize + QSize(frame, frame);
+    return m_picture.deviceIndependentSize().toSize() + QSize(frame, frame);
 }
 
 QPixmap PictureBox::pictureForRatio(qreal ratio) {
-    if (ratio <= 1 || picture().isNull())
-        return picture();
+    if (ratio <= 1 || m_picture.isNull())
+        return m_picture;
     if (!m_forRatio.isNull() && m_forRatio.devicePixelRatio() == ratio)
         return m_forRatio;
     // Decoded only on a screen that needs it; a missing 2x file leaves the 1x.
@@ -76,7 +60,7 @@ QPixmap PictureBox::pictureForRatio(qreal ratio) {
 
 void PictureBox::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (picture().isNull())
+    if (m_picture.isNull())
         return;
     QPainter painter(this);
     const QRect inner = contentsRect();

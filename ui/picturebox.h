@@ -2,10 +2,7 @@
 
 #include <QColor>
 #include <QFrame>
-#include <QImage>
 #include <QPixmap>
-
-#include <future>
 
 namespace ui {
 
@@ -18,12 +15,9 @@ class PictureBox : public QFrame {
     PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                QWidget* parent);
 
-    ~PictureBox() override;
-
-    // The 1x picture, which gives the box its size; waits for its decoding.
-    const QPixmap& picture() const;
-    // The outer size that shows the whole picture and the frame; invalid
-    // when the picture cannot be read.
+    // The 1x picture, which gives the box its size.
+    const QPixmap& picture() const { return m_picture; }
+    // The outer size that shows the whole picture and the frame.
     QSize sizeForPicture() const;
     // What the box draws at a device pixel ratio: the 1x picture at 1, else
     // the 2x one, scaled smoothly where the ratio is not 2.
@@ -34,11 +28,7 @@ class PictureBox : public QFrame {
 
   private:
     QString m_doubledPath;
-    QSize m_pictureSize; // from the file's header, known before the pixels
-    // Decoded on a thread of its own from construction on, while the window
-    // sets up its fonts; taken over at the first use of the pixels.
-    mutable std::future<QImage> m_decoding;
-    mutable QPixmap m_picture;
+    QPixmap m_picture;
     QPixmap m_forRatio; // the last one made for a ratio other than 1
 };
 
