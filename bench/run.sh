@@ -55,8 +55,9 @@ paintfirst=$(DISPLAY="$display" QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_RUNTIM
 echo "$paintfirst"
 
 ratio() { sed -n "s/^$1 .*; ratio \([0-9.]*\).*/\1/p" <<<"$2"; }
+against_reference() { sed -n "s/^reference .*program against it: start-up \([0-9.]*\).*/\1/p" <<<"$1"; }
 echo "== Ratios (goal) =="
-echo "start-up  $(ratio startup "$startup")  (1.2)"
+echo "start-up  $(ratio startup "$startup")  (1.25; against the one-button reference $(against_reference "$startup"), goal 1.05)"
 echo "one count $(ratio count "$count")  (1.3)"
 echo "memory    $(ratio memory "$startup")  (1.2)"
 echo "slow disk $(ratio paintfirst "$paintfirst")  (1.1)"

@@ -33,6 +33,15 @@ packages=(
     appstream
     dpkg-dev
     binutils-mingw-w64-x86-64
+    # the Windows program: cross-compiler, Qt's source, installer, zip, Wine
+    g++-mingw-w64-x86-64-posix
+    nsis
+    zip
+    wine64
+    fonts-wine
+    # the package test's clean Debian 12, and the cursive font the package declares
+    debootstrap
+    fonts-urw-base35
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the three prayer pictures and the window icon again into assets/.
+# Renders the three prayer pictures (at 1x and 2x), the window icon and its
+# larger PNG sizes again into assets/.
 # The output depends only on the texts in tools/picgen/data and the fonts of
 # Debian's packages, so running it twice gives the same bytes.
 set -euo pipefail
@@ -11,4 +12,4 @@ build="${PICGEN_BUILD_DIR:-build/tools}"
 cmake --preset tools -B "$build" >/dev/null
 cmake --build "$build" --target picgen
 "$build/tools/picgen" tools/picgen/data assets
-sha256sum assets/basmala.jpg assets/arabic.jpg assets/transliteration.jpg assets/icon.ico
+sha256sum assets/{basmala,arabic,transliteration}{,@2x}.jpg assets/icon.ico assets/icon-{64,128,256}.png

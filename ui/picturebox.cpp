@@ -1,13 +1,29 @@
 #include "picturebox.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 
+#include <cmath>
+
 namespace ui {
+
+namespace {
+
+// ":/arabic.jpg" -> ":/arabic@2x.jpg"
+QString doubledPath(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (dot <= slash)
+        return path + QStringLiteral("@2x");
+    return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+}
+
+} // namespace
 
 PictureBox::PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                        QWidget* parent)
-    : QFrame(parent), m_picture(imagePath) {
+    : QFrame(parent), m_doubledPath(doubledPath(imagePath)), m_picture(imagePath) {
     setObjectName(name);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -24,6 +40,24 @@ QSize PictureBox::sizeForPicture() const {
     return m_picture.deviceIndependentSize().toSize() + QSize(frame, frame);
 }
 
+QPixmap PictureBox::pictureForRatio(qreal ratio) {
+    if (ratio <= 1 || m_picture.isNull())
+        return m_picture;
+    if (!m_forRatio.isNull() && m_forRatio.devicePixelRatio() == ratio)
+        return m_forRatio;
+    // Decoded only on a screen that needs it; a missing 2x file leaves the 1x.
+    QImage doubled(m_doubledPath);
+    if (doubled.isNull() || doubled.size() != m_picture.size() * 2)
+        return m_picture;
+    const QSize device(int(std::lround(m_picture.width() * ratio)),
+                       int(std::lround(m_picture.height() * ratio)));
+    if (device != doubled.size())
+        doubled = doubled.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_forRatio = QPixmap::fromImage(std::move(doubled));
+    m_forRatio.setDevicePixelRatio(ratio);
+    return m_forRatio;
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     if (m_picture.isNull())
@@ -31,7 +65,7 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect inner = contentsRect();
     painter.setClipRect(inner);
-    painter.drawPixmap(inner.topLeft(), m_picture);
+    painter.drawPixmap(inner.topLeft(), pictureForRatio(devicePixelRatioF()));
 }
 
 } // namespace ui

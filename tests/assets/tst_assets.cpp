@@ -10,6 +10,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <functional>
 
 using namespace imagereaders;
@@ -46,8 +49,9 @@ struct Band {
 
 // Lines of text from the horizontal projection profile: rows holding dark
 // pixels, gaps of up to three rows bridged (vowel signs and accents sit a
-// row or two off their letters), specks lower than six rows ignored.
-QList<Band> textBands(const QImage& img)
+// row or two off their letters), specks lower than six rows ignored; both
+// in rows of the 1x picture, so twice as many in a 2x one.
+QList<Band> textBands(const QImage& img, int scale = 1)
 {
     QList<Band> raw;
     for (int y = 0; y < img.height(); ++y) {
@@ -56,16 +60,67 @@ QList<Band> textBands(const QImage& img)
             ink = isDark(img.pixel(x, y));
         if (!ink)
             continue;
-        if (!raw.isEmpty() && y - raw.last().bottom <= 4)
+        if (!raw.isEmpty() && y - raw.last().bottom <= 4 * scale)
             raw.last().bottom = y;
         else
             raw.append({y, y});
     }
     QList<Band> bands;
     for (const Band& b : raw)
-        if (b.bottom - b.top + 1 >= 6)
+        if (b.bottom - b.top + 1 >= 6 * scale)
             bands.append(b);
     return bands;
+}
+
+// The share of inked 2x2 blocks whose four pixels are alike: near 1 for a
+// picture blown up from half its size, far less for one drawn at its size.
+double uniformInkedBlocks(const QImage& img)
+{
+    int inked = 0, uniform = 0;
+    for (int y = 0; y + 1 < img.height(); y += 2) {
+        for (int x = 0; x + 1 < img.width(); x += 2) {
+            const int g[] = {qGray(img.pixel(x, y)), qGray(img.pixel(x + 1, y)),
+                             qGray(img.pixel(x, y + 1)), qGray(img.pixel(x + 1, y + 1))};
+            const auto [lo, hi] = std::minmax_element(std::begin(g), std::end(g));
+            if (*lo >= 200)
+                continue;
+            ++inked;
+            uniform += *hi - *lo <= 24 ? 1 : 0;
+        }
+    }
+    return inked ? double(uniform) / inked : 1.0;
+}
+
+// Mean difference per channel between the 1x picture and the 2x one halved
+// by averaging each 2x2 block, from 0 to 255.
+double meanDifferenceHalved(const QImage& normal, const QImage& doubled)
+{
+    double sum = 0;
+    for (int y = 0; y < normal.height(); ++y) {
+        for (int x = 0; x < normal.width(); ++x) {
+            const QRgb p[] = {doubled.pixel(2 * x, 2 * y), doubled.pixel(2 * x + 1, 2 * y),
+                              doubled.pixel(2 * x, 2 * y + 1), doubled.pixel(2 * x + 1, 2 * y + 1)};
+            const QRgb n = normal.pixel(x, y);
+            for (const int shift : {16, 8, 0}) { // red, green, blue
+                const auto channel = [shift](QRgb c) { return int(c >> shift) & 0xff; };
+                const int average = (channel(p[0]) + channel(p[1]) + channel(p[2]) + channel(p[3])) / 4;
+                sum += std::abs(average - channel(n));
+            }
+        }
+    }
+    return sum / (3.0 * normal.width() * normal.height());
+}
+
+// A JPEG as the generator writes them.
+QImage throughJpeg(const QImage& img)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.write(img);
+    return QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
 }
 
 int longestDarkRun(const QImage& img, int* rowOut)
@@ -113,9 +168,14 @@ private slots:
     void inkStaysInsidePicture();
     void linesOfText_data();
     void linesOfText();
+    void basmalaHasLongStroke_data();
     void basmalaHasLongStroke();
+    void basmalaCentred_data();
     void basmalaCentred();
+    void transliterationRedMarksOnTheirLines_data();
     void transliterationRedMarksOnTheirLines();
+    void doubledPicture_sameDrawingFiner_data();
+    void doubledPicture_sameDrawingFiner();
     void icon_mostlyRedOnWhiteFillingEdges_data();
     void icon_mostlyRedOnWhiteFillingEdges();
 };
@@ -125,7 +185,8 @@ private slots:
 void TestAssets::resourcesCompiledIn_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"basmala.jpg", "arabic.jpg", "transliteration.jpg", "icon.ico"})
+    for (const char* name : {"basmala.jpg", "arabic.jpg", "transliteration.jpg", "basmala@2x.jpg",
+                             "arabic@2x.jpg", "transliteration@2x.jpg", "icon.ico"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -146,6 +207,10 @@ void TestAssets::jpegFormat_data()
     QTest::newRow("basmala") << QStringLiteral("basmala.jpg") << 366 << 71;
     QTest::newRow("arabic") << QStringLiteral("arabic.jpg") << 404 << 240;
     QTest::newRow("transliteration") << QStringLiteral("transliteration.jpg") << 384 << 173;
+    // For screens of twice the density: twice the size, the same format.
+    QTest::newRow("basmala@2x") << QStringLiteral("basmala@2x.jpg") << 732 << 142;
+    QTest::newRow("arabic@2x") << QStringLiteral("arabic@2x.jpg") << 808 << 480;
+    QTest::newRow("transliteration@2x") << QStringLiteral("transliteration@2x.jpg") << 768 << 346;
 }
 
 void TestAssets::jpegFormat()
@@ -328,32 +393,51 @@ void TestAssets::inkStaysInsidePicture()
 void TestAssets::linesOfText_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("scale");
     QTest::addColumn<int>("lines");
-    QTest::newRow("basmala") << QStringLiteral("basmala.jpg") << 1;
-    QTest::newRow("arabic") << QStringLiteral("arabic.jpg") << 5;
-    QTest::newRow("transliteration") << QStringLiteral("transliteration.jpg") << 7;
+    for (const int scale : {1, 2}) {
+        const char* suffix = scale == 1 ? "" : "@2x";
+        for (const auto& [picture, lines] :
+             {std::pair{"basmala", 1}, std::pair{"arabic", 5}, std::pair{"transliteration", 7}})
+            QTest::addRow("%s%s", picture, suffix)
+                << QStringLiteral("%1%2.jpg").arg(QLatin1String(picture), QLatin1String(suffix))
+                << scale << lines;
+    }
 }
 
 void TestAssets::linesOfText()
 {
     QFETCH(QString, name);
+    QFETCH(int, scale);
     QFETCH(int, lines);
     const QImage img = picture(name);
-    const QList<Band> bands = textBands(img);
+    const QList<Band> bands = textBands(img, scale);
     QCOMPARE(bands.size(), lines);
-    // Lines share the height: none is squeezed to a sliver.
+    // Lines share the height: none is squeezed to a sliver (in rows of the 1x
+    // picture, which a 2x line covers in part at its antialiased edges).
     for (const Band& b : bands)
-        QVERIFY(b.bottom - b.top + 1 >= img.height() / (2 * lines));
+        QVERIFY2((b.bottom - b.top + scale) / scale >= img.height() / scale / (2 * lines),
+                 qPrintable(QStringLiteral("rows %1..%2").arg(b.top).arg(b.bottom)));
+}
+
+void TestAssets::basmalaHasLongStroke_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("1x") << QStringLiteral("basmala.jpg") << 1;
+    QTest::newRow("2x") << QStringLiteral("basmala@2x.jpg") << 2;
 }
 
 // The stretched sin: one stroke across a good part of the line, inside it.
 void TestAssets::basmalaHasLongStroke()
 {
-    const QImage img = picture(QStringLiteral("basmala.jpg"));
+    QFETCH(QString, name);
+    QFETCH(int, scale);
+    const QImage img = picture(name);
     int row = -1;
     const int run = longestDarkRun(img, &row);
     QVERIFY2(run >= img.width() / 4, qPrintable(QStringLiteral("longest run %1").arg(run)));
-    const QList<Band> bands = textBands(img);
+    const QList<Band> bands = textBands(img, scale);
     QCOMPARE(bands.size(), 1);
     // It runs through the body of the line, not along its top marks.
     const int height = bands[0].bottom - bands[0].top + 1;
@@ -364,9 +448,13 @@ void TestAssets::basmalaHasLongStroke()
                             .arg(bands[0].bottom)));
 }
 
+void TestAssets::basmalaCentred_data() { basmalaHasLongStroke_data(); }
+
 void TestAssets::basmalaCentred()
 {
-    const QImage img = picture(QStringLiteral("basmala.jpg"));
+    QFETCH(QString, name);
+    QFETCH(int, scale);
+    const QImage img = picture(name);
     int left = img.width(), right = -1, top = img.height(), bottom = -1;
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
@@ -380,7 +468,8 @@ void TestAssets::basmalaCentred()
     }
     const int marginLeft = left, marginRight = img.width() - 1 - right;
     const int marginTop = top, marginBottom = img.height() - 1 - bottom;
-    QVERIFY2(qAbs(marginLeft - marginRight) <= 3 && qAbs(marginTop - marginBottom) <= 3,
+    QVERIFY2(qAbs(marginLeft - marginRight) <= 3 * scale
+                 && qAbs(marginTop - marginBottom) <= 3 * scale,
              qPrintable(QStringLiteral("margins left %1 right %2 top %3 bottom %4")
                             .arg(marginLeft)
                             .arg(marginRight)
@@ -390,12 +479,22 @@ void TestAssets::basmalaCentred()
     QVERIFY(right - left + 1 >= img.width() * 3 / 4);
 }
 
+void TestAssets::transliterationRedMarksOnTheirLines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("1x") << QStringLiteral("transliteration.jpg") << 1;
+    QTest::newRow("2x") << QStringLiteral("transliteration@2x.jpg") << 2;
+}
+
 // The red reading marks: the z on the third line, the two apostrophes on the
 // fourth, the h on the fifth; everything else black.
 void TestAssets::transliterationRedMarksOnTheirLines()
 {
-    const QImage img = picture(QStringLiteral("transliteration.jpg"));
-    const QList<Band> bands = textBands(img);
+    QFETCH(QString, name);
+    QFETCH(int, scale);
+    const QImage img = picture(name);
+    const QList<Band> bands = textBands(img, scale);
     QCOMPARE(bands.size(), 7);
     QList<int> redPerLine(7, 0);
     int outside = 0;
@@ -415,26 +514,85 @@ void TestAssets::transliterationRedMarksOnTheirLines()
     for (int line : {0, 1, 5, 6})
         QVERIFY2(redPerLine[line] == 0, qPrintable(QStringLiteral("red on line %1").arg(line + 1)));
     for (int line : {2, 3, 4})
-        QVERIFY2(redPerLine[line] >= 8,
+        QVERIFY2(redPerLine[line] >= 8 * scale * scale,
                  qPrintable(QStringLiteral("line %1: %2 red pixels").arg(line + 1).arg(redPerLine[line])));
+}
+
+void TestAssets::doubledPicture_sameDrawingFiner_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("blownUp"); // stands the 1x picture blown up in for the 2x one
+    for (const char* name : {"basmala", "arabic", "transliteration"}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+        // The check must tell a blown-up picture from one drawn at 2x.
+        QTest::addRow("%s, 1x blown up", name) << QString::fromLatin1(name) << true;
+    }
+}
+
+// The 2x picture shows what the 1x one shows, the lines where they are at
+// 1x, and is drawn at its own size: its pixels are not 2x2 blocks.
+void TestAssets::doubledPicture_sameDrawingFiner()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, blownUp);
+    const QImage normal = picture(name + QStringLiteral(".jpg"));
+    const QImage doubled =
+        blownUp ? throughJpeg(normal.scaled(normal.size() * 2))
+                : picture(name + QStringLiteral("@2x.jpg"));
+    QCOMPARE(doubled.size(), normal.size() * 2);
+
+    const double difference = meanDifferenceHalved(normal, doubled);
+    QVERIFY2(difference < 24, qPrintable(QStringLiteral("mean difference %1").arg(difference)));
+
+    const QList<Band> bands1 = textBands(normal, 1), bands2 = textBands(doubled, 2);
+    QCOMPARE(bands2.size(), bands1.size());
+    for (qsizetype i = 0; i < bands1.size(); ++i) {
+        QVERIFY2(qAbs(bands2[i].top - 2 * bands1[i].top) <= 4
+                     && qAbs(bands2[i].bottom - 2 * bands1[i].bottom) <= 4,
+                 qPrintable(QStringLiteral("line %1: rows %2..%3 at 2x, %4..%5 at 1x")
+                                .arg(i + 1)
+                                .arg(bands2[i].top)
+                                .arg(bands2[i].bottom)
+                                .arg(bands1[i].top)
+                                .arg(bands1[i].bottom)));
+    }
+
+    const double uniform = uniformInkedBlocks(doubled);
+    qInfo("%s: %.1f %% of the inked 2x2 blocks uniform, mean difference %.1f", qPrintable(name),
+          100 * uniform, difference);
+    if (blownUp)
+        QVERIFY2(uniform > 0.9, qPrintable(QString::number(uniform)));
+    else
+        QVERIFY2(uniform < 0.5, qPrintable(QString::number(uniform)));
 }
 
 void TestAssets::icon_mostlyRedOnWhiteFillingEdges_data()
 {
-    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("index"); // in the ICO; -1: the generator's PNG of that size
     QTest::addColumn<int>("size");
     QTest::newRow("48x48") << 0 << 48;
     QTest::newRow("32x32") << 1 << 32;
     QTest::newRow("16x16") << 2 << 16;
+    // The larger sizes for the desktop's icon theme, in the same design.
+    QTest::newRow("64x64 PNG") << -1 << 64;
+    QTest::newRow("128x128 PNG") << -1 << 128;
+    QTest::newRow("256x256 PNG") << -1 << 256;
 }
 
 void TestAssets::icon_mostlyRedOnWhiteFillingEdges()
 {
     QFETCH(int, index);
     QFETCH(int, size);
-    const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));
-    QVERIFY(index < f.entries.size());
-    const QImage& img = f.entries[index].image;
+    QImage img;
+    if (index < 0) {
+        img = QImage(QStringLiteral(ASSETS_SOURCE_DIR "/icon-%1.png").arg(size), "png");
+        QVERIFY(!img.hasAlphaChannel());
+        img = img.convertToFormat(QImage::Format_RGB32);
+    } else {
+        const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));
+        QVERIFY(index < f.entries.size());
+        img = f.entries[index].image;
+    }
     QCOMPARE(img.size(), QSize(size, size));
 
     const double all = size * size;

@@ -3,10 +3,12 @@
 // in a namespace of its own or with a fault-injecting preload.
 //
 //   countcli PATH LOCALE OP...   OP: load, count, yes, no, dump, ls, set=TEXT
+//   PATH "-" takes the count file that the program would choose, and prints it.
 //
 // ls prints what the count file's folder holds, hidden entries too, so that a
 // test in a mount namespace of its own can see leftovers there.
 #include "counteroperations.h"
+#include "countfileplace.h"
 #include "fakeview.h"
 
 #include <QDir>
@@ -58,11 +60,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: countcli PATH LOCALE OP...\n");
         return 2;
     }
+#ifdef SIGXFSZ
     // Under "ulimit -f" a write beyond the limit must fail, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    QString path = QString::fromLocal8Bit(argv[1]);
+    if (path == QLatin1String("-")) {
+        path = counter::countFilePath();
+        std::printf("path:%s\n", QDir::toNativeSeparators(path).toUtf8().constData());
+    }
     PrintingView view;
     counter::CounterOperations ops(view, path, QLocale(QString::fromLatin1(argv[2])));
     for (int i = 3; i < argc; ++i) {

@@ -1,6 +1,8 @@
 // The Debian package made by CPack: its control fields and files, then a real
 // install with dpkg, the installed program started under its own Xvfb far
-// enough to show its window, and the package removed again.
+// enough to show its window, and the package removed again; then the same on
+// a minimal Debian 12 made with debootstrap, where apt installs only what the
+// package declares, and the fonts the program's texts resolve to there.
 
 #include "run.h"
 
@@ -102,6 +104,7 @@ private slots:
     void controlFields();
     void contents_areTheInstalledFiles();
     void installedProgram_showsItsWindow();
+    void cleanSystem_showsWindowInItsFonts();
 
 private:
     QTemporaryDir m_out;
@@ -134,6 +137,10 @@ void TestDebPackage::controlFields_data()
     QTest::newRow("Depends Qt Core") << "Depends" << "(^|, )libqt6core6 \\(>= 6";
     QTest::newRow("Depends Qt Gui") << "Depends" << "(^|, )libqt6gui6 \\(>= 6";
     QTest::newRow("Depends Qt Widgets") << "Depends" << "(^|, )libqt6widgets6 \\(>= 6";
+    // The fonts the windows are laid out with (ui/fonts.cpp).
+    QTest::newRow("Depends Liberation Sans") << "Depends" << "(^|, )fonts-liberation(,|$)";
+    QTest::newRow("Depends the cursive Z003") << "Depends" << "(^|, )fonts-urw-base35(,|$)";
+    QTest::newRow("Depends DejaVu Sans") << "Depends" << "(^|, )fonts-dejavu-core(,|$)";
     QTest::newRow("Description") << "Description" << "\\S";
 }
 
@@ -163,6 +170,9 @@ void TestDebPackage::contents_areTheInstalledFiles()
         QStringLiteral("usr/share/icons/hicolor/16x16/apps/example.orvelan.Dorvenya.png"),
         QStringLiteral("usr/share/icons/hicolor/32x32/apps/example.orvelan.Dorvenya.png"),
         QStringLiteral("usr/share/icons/hicolor/48x48/apps/example.orvelan.Dorvenya.png"),
+        QStringLiteral("usr/share/icons/hicolor/64x64/apps/example.orvelan.Dorvenya.png"),
+        QStringLiteral("usr/share/icons/hicolor/128x128/apps/example.orvelan.Dorvenya.png"),
+        QStringLiteral("usr/share/icons/hicolor/256x256/apps/example.orvelan.Dorvenya.png"),
         QStringLiteral("usr/share/metainfo/example.orvelan.Dorvenya.metainfo.xml"),
     };
     expected.sort();
@@ -244,6 +254,34 @@ void TestDebPackage::installedProgram_showsItsWindow()
     QVERIFY2(removed.ok(), removed.report());
     QVERIFY(!packageInstalled());
     QVERIFY(!QFileInfo::exists(QStringLiteral("/usr/bin/dorvenya")));
+}
+
+// A new user's Debian 12 (tests/packaging/cleansystem.sh): the window shows,
+// and its texts come in the fonts of the screenshots, not in a fallback.
+void TestDebPackage::cleanSystem_showsWindowInItsFonts()
+{
+    if (geteuid() != 0)
+        QSKIP("not root: debootstrap, chroot and mount need root (CI runs as root)");
+    const RunResult r = run(QStringLiteral(DORVENYA_SOURCE_DIR "/tests/packaging/cleansystem.sh"),
+                            {m_deb}, QProcessEnvironment::systemEnvironment(), 25 * 60 * 1000);
+    for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts))
+        qInfo("%s", qPrintable(line));
+    QVERIFY2(r.ok(), r.report());
+    QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral("^window: \\d+$"),
+                                               QRegularExpression::MultilineOption)),
+             r.report());
+
+    // "font: FILE|FAMILY|STYLE" for every font file the program has open.
+    QStringList fonts;
+    for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts))
+        if (line.startsWith(QStringLiteral("font: ")))
+            fonts.append(line.section(u'|', 1));
+    fonts.sort();
+    // Text1 and the help boxes ("MS Sans Serif", bold), Text2 ("Lucida
+    // Handwriting", cursive), the buttons (the default font).
+    for (const char* expected : {"Liberation Sans|Bold", "Z003|Medium Italic", "DejaVu Sans|Book"})
+        QVERIFY2(fonts.contains(QString::fromLatin1(expected)),
+                 qPrintable(QStringLiteral("%1 not among: %2").arg(QLatin1String(expected), fonts.join(QStringLiteral(", ")))));
 }
 
 QTEST_GUILESS_MAIN(TestDebPackage)

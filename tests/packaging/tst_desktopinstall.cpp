@@ -72,6 +72,8 @@ private slots:
     void metainfo_screenshotsAreTheCommittedOnes();
     void icons_areTheProgramIconFrames_data();
     void icons_areTheProgramIconFrames();
+    void largeIcons_areTheGeneratedOnes_data();
+    void largeIcons_areTheGeneratedOnes();
 
 private:
     QString installed(const QString& relative) const { return m_root.filePath(relative); }
@@ -101,7 +103,7 @@ void TestDesktopInstall::install_putsExactlyTheDesktopFiles()
 
     QStringList expected = {
         QStringLiteral("usr/bin/dorvenya"), desktopPath, metainfoPath,
-        iconPath(16), iconPath(32), iconPath(48),
+        iconPath(16), iconPath(32), iconPath(48), iconPath(64), iconPath(128), iconPath(256),
     };
     expected.sort();
     QCOMPARE(files.join(u'\n'), expected.join(u'\n'));
@@ -195,7 +197,7 @@ void TestDesktopInstall::desktopEntry_pointsAtInstalledProgramAndIcon()
     QVERIFY2(QFileInfo(installed(QStringLiteral("usr/bin/") + exec)).isExecutable(), qPrintable(exec));
 
     const QString icon = entry.value(QStringLiteral("Icon"));
-    for (int size : {16, 32, 48}) {
+    for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString png = QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(icon);
         QVERIFY2(QFileInfo::exists(installed(png)), qPrintable(png));
     }
@@ -286,6 +288,47 @@ void TestDesktopInstall::icons_areTheProgramIconFrames()
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             QVERIFY2(a.pixel(x, y) == b.pixel(x, y), qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+}
+
+void TestDesktopInstall::largeIcons_areTheGeneratedOnes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("64") << 64;
+    QTest::newRow("128") << 128;
+    QTest::newRow("256") << 256;
+}
+
+// The sizes above the ICO's: the generator's PNGs as committed, opaque, and
+// the ICO's design: made as small as the 48x48 frame, they look like it.
+void TestDesktopInstall::largeIcons_areTheGeneratedOnes()
+{
+    QFETCH(int, size);
+    QFile installedFile(installed(iconPath(size)));
+    QFile committed(QStringLiteral(DORVENYA_SOURCE_DIR "/assets/icon-%1.png").arg(size));
+    QVERIFY(installedFile.open(QIODevice::ReadOnly));
+    QVERIFY(committed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = installedFile.readAll();
+    QCOMPARE(bytes, committed.readAll());
+
+    const QImage png = QImage::fromData(bytes, "png");
+    QCOMPARE(png.size(), QSize(size, size));
+    QVERIFY(!png.hasAlphaChannel());
+
+    QImageReader ico(QStringLiteral(DORVENYA_SOURCE_DIR "/assets/icon.ico"), "ico");
+    const QImage frame48 = ico.read().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame48.size(), QSize(48, 48));
+    const QImage small = png.convertToFormat(QImage::Format_RGB32)
+                             .scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double difference = 0;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            const QRgb a = small.pixel(x, y), b = frame48.pixel(x, y);
+            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+        }
+    }
+    difference /= 3.0 * 48 * 48;
+    qInfo("%dx%d made 48x48: mean difference %.1f from the ICO's frame", size, size, difference);
+    QVERIFY2(difference < 20, qPrintable(QString::number(difference)));
 }
 
 QTEST_GUILESS_MAIN(TestDesktopInstall)

@@ -65,6 +65,10 @@ class TestWindows : public QObject {
     void mainWindow_appearance();
     void helpWindow_appearance();
     void pictureBox_drawsUnscaledAndClipped();
+    void pictureBoxes_drawPictureForScreen_data();
+    void pictureBoxes_drawPictureForScreen();
+    void pictureBox_betweenRatios_scalesDoubledDown_data();
+    void pictureBox_betweenRatios_scalesDoubledDown();
     void mainWindow_centredOnScreen();
 
     void startup_showsSavedCount();
@@ -391,6 +395,90 @@ void TestWindows::pictureBox_drawsUnscaledAndClipped() {
     QCOMPARE(largeShot.pixelColor(2 + 9, 2 + 5), image.pixelColor(9, 5));
     QCOMPARE(largeShot.pixelColor(2 + 10, 2), background);
     QCOMPARE(largeShot.pixelColor(2, 2 + 6), background);
+}
+
+void TestWindows::pictureBoxes_drawPictureForScreen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QSize>("inner");   // the box's inside, in device-independent pixels
+    QTest::addColumn<QSize>("visible"); // the part of the picture it shows, likewise
+    QTest::newRow("Picture1") << "Picture1" << "arabic" << QSize(404, 240) << QSize(404, 240);
+    // The transliteration leaves a strip 21 pixels wide to its right.
+    QTest::newRow("Picture2") << "Picture2" << "transliteration" << QSize(405, 173)
+                              << QSize(384, 173);
+    // The basmala loses its two bottom rows and leaves a strip 39 pixels wide.
+    QTest::newRow("Picture3") << "Picture3" << "basmala" << QSize(405, 69) << QSize(366, 69);
+}
+
+// At a device pixel ratio of 1 each box shows its 1x picture pixel for pixel,
+// at 2 its 2x picture pixel for pixel (ctest runs this at QT_SCALE_FACTOR=2
+// too), with the same cut-offs in device-independent pixels.
+void TestWindows::pictureBoxes_drawPictureForScreen() {
+    QFETCH(QString, name);
+    QFETCH(QString, picture);
+    QFETCH(QSize, inner);
+    QFETCH(QSize, visible);
+    Form1* form = openMain();
+    QVERIFY(form);
+    const qreal ratio = form->devicePixelRatioF();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    if (ratio != 1 && ratio != 2)
+        QSKIP("pixel for pixel only at ratios of 1 and 2");
+    const int scale = int(ratio);
+    auto* box = control<ui::PictureBox>(form, qPrintable(name));
+    QVERIFY(box);
+    QCOMPARE(box->contentsRect().size(), inner);
+
+    const QString file = QStringLiteral(":/%1%2.jpg").arg(picture, scale == 2 ? "@2x" : "");
+    const QImage source = QImage(file).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!source.isNull(), qPrintable(file));
+    QCOMPARE(source.size(), box->picture().size() * scale);
+
+    const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), box->size() * scale);
+    const int frame = 2 * scale;
+    for (int y = 0; y < visible.height() * scale; ++y)
+        for (int x = 0; x < visible.width() * scale; ++x)
+            if (shot.pixel(frame + x, frame + y) != source.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("%1 at device pixel %2,%3").arg(file).arg(x).arg(y)));
+    // Beside and below the picture, the box's background.
+    const QRgb background = box->palette().color(QPalette::Window).rgb();
+    for (int y = 0; y < inner.height() * scale; ++y)
+        for (int x = visible.width() * scale; x < inner.width() * scale; ++x)
+            QCOMPARE(shot.pixel(frame + x, frame + y), background);
+}
+
+void TestWindows::pictureBox_betweenRatios_scalesDoubledDown_data() {
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("1") << 1.0;
+    QTest::newRow("1.25") << 1.25;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("1.75") << 1.75;
+    QTest::newRow("2") << 2.0;
+}
+
+// 125 to 175 %: the 2x picture made smaller, smoothly, to the device pixels of
+// the box's unchanged device-independent size; the 1x picture as it is at 1.
+void TestWindows::pictureBox_betweenRatios_scalesDoubledDown() {
+    QFETCH(qreal, ratio);
+    QWidget host;
+    ui::PictureBox box(QStringLiteral("box"), QStringLiteral(":/arabic.jpg"), Qt::white, &host);
+    const QPixmap shown = box.pictureForRatio(ratio);
+    QCOMPARE(shown.devicePixelRatio(), ratio);
+    if (ratio == 1) {
+        QCOMPARE(shown.cacheKey(), box.picture().cacheKey());
+        return;
+    }
+    const QSize device(qRound(404 * ratio), qRound(240 * ratio));
+    QCOMPARE(shown.size(), device);
+    QCOMPARE(shown.deviceIndependentSize(), QSizeF(404, 240));
+    QImage expected = QImage(QStringLiteral(":/arabic@2x.jpg"));
+    if (ratio != 2)
+        expected = expected.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    expected.setDevicePixelRatio(ratio);
+    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32),
+             expected.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestWindows::mainWindow_centredOnScreen() {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -112,13 +113,38 @@ QRect inkBounds(const QImage& img)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QImage whiteImage(int w, int h)
+QImage whiteImage(int w, int h, int scale = 1)
 {
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img(w * scale, h * scale, QImage::Format_RGB32);
     img.fill(Qt::white);
-    img.setDotsPerMeterX(3780); // 96 dpi, fixed so the files never vary
-    img.setDotsPerMeterY(3780);
+    // 96 dpi times the scale, fixed so the files never vary.
+    img.setDotsPerMeterX(3780 * scale);
+    img.setDotsPerMeterY(3780 * scale);
     return img;
+}
+
+// A picture at its own size and at twice that size, for screens of twice the
+// density.
+struct Picture {
+    QImage normal;
+    QImage doubled;
+};
+
+// The same drawing at 1x and, through a painter scaled by two, at 2x: the
+// same layout, every glyph and ring rasterised again at the finer size.
+Picture paintTwice(int w, int h, const std::function<void(QPainter&)>& paint)
+{
+    Picture picture;
+    for (const int scale : {1, 2}) {
+        QImage img = whiteImage(w, h, scale);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        paint(p);
+        p.end();
+        (scale == 1 ? picture.normal : picture.doubled) = img;
+    }
+    return picture;
 }
 
 // One line of text, laid out once; drawn at an integer offset so that its
@@ -218,7 +244,7 @@ int toDrawY(const TextLine& line, int baseline) { return baseline - qRound(line.
 
 // The basmala: one line of Quranic calligraphy with the sin of the first word
 // stretched by tatweels, as large as the picture allows.
-QImage renderBasmala(const QString& text, const QFont& font)
+Picture renderBasmala(const QString& text, const QFont& font)
 {
     const int W = 366, H = 71, marginX = 10, marginY = 4;
     const QChar sin(0x0633), sukun(0x0652), tatweel(0x0640);
@@ -245,13 +271,11 @@ QImage renderBasmala(const QString& text, const QFont& font)
             if ((ink.width() - plain.width()) * 3 < ink.width())
                 break;
             std::printf("basmala: %d px, %d tatweels\n", px, n);
-            QImage img = whiteImage(W, H);
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing);
             const int x = (W - ink.width()) / 2 - ink.left();
             const int baseline = (H - ink.height()) / 2 - ink.top();
-            line.draw(p, QPoint(x, toDrawY(line, baseline)), Qt::black);
-            return img;
+            return paintTwice(W, H, [&](QPainter& p) {
+                line.draw(p, QPoint(x, toDrawY(line, baseline)), Qt::black);
+            });
         }
     }
     fail(QStringLiteral("besmele 366x71 piksele sığdırılamadı"));
@@ -259,7 +283,7 @@ QImage renderBasmala(const QString& text, const QFont& font)
 
 // The prayer in Arabic: five centred right-to-left lines, the phrase ends
 // marked with small rings, the largest size at which no line touches another.
-QImage renderArabic(const QStringList& lines, const QFont& font)
+Picture renderArabic(const QStringList& lines, const QFont& font)
 {
     const int W = 404, H = 240, marginX = 6, marginY = 4, minGap = 3;
     const QColor ink(0x33, 0x33, 0x33);
@@ -296,14 +320,12 @@ QImage renderArabic(const QStringList& lines, const QFont& font)
             continue;
 
         std::printf("arabic: %d px, pitch %d px\n", px, baselines[1] - baselines[0]);
-        QImage img = whiteImage(W, H);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        for (size_t i = 0; i < layouts.size(); ++i) {
-            const int x = (W - inks[i].width()) / 2 - inks[i].left();
-            layouts[i]->draw(p, QPoint(x, toDrawY(*layouts[i], baselines[i])), ink);
-        }
-        return img;
+        return paintTwice(W, H, [&](QPainter& p) {
+            for (size_t i = 0; i < layouts.size(); ++i) {
+                const int x = (W - inks[i].width()) / 2 - inks[i].left();
+                layouts[i]->draw(p, QPoint(x, toDrawY(*layouts[i], baselines[i])), ink);
+            }
+        });
     }
     fail(QStringLiteral("Arapça metin 404x240 piksele sığdırılamadı"));
 }
@@ -340,7 +362,7 @@ TextLine* transliterationLine(const QString& source, const QFont& font)
 
 // The prayer in Latin letters: seven left-aligned lines, the block centred,
 // the longest line filling the width but for a small margin.
-QImage renderTransliteration(const QStringList& lines, const QFont& font)
+Picture renderTransliteration(const QStringList& lines, const QFont& font)
 {
     const int W = 384, H = 173, marginX = 3, marginY = 3, minGap = 2;
     for (int px = 24; px >= 9; --px) {
@@ -360,13 +382,11 @@ QImage renderTransliteration(const QStringList& lines, const QFont& font)
         if (baselines.empty())
             continue;
         std::printf("transliteration: %d px, longest line %d px\n", px, right - left + 1);
-        QImage img = whiteImage(W, H);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
         const int x = (W - (right - left + 1)) / 2 - left;
-        for (size_t i = 0; i < layouts.size(); ++i)
-            layouts[i]->draw(p, QPoint(x, toDrawY(*layouts[i], baselines[i])), Qt::black);
-        return img;
+        return paintTwice(W, H, [&](QPainter& p) {
+            for (size_t i = 0; i < layouts.size(); ++i)
+                layouts[i]->draw(p, QPoint(x, toDrawY(*layouts[i], baselines[i])), Qt::black);
+        });
     }
     fail(QStringLiteral("Latin harfli metin 384x173 piksele sığdırılamadı"));
 }
@@ -412,13 +432,14 @@ QRect digitInk(const QFont& f)
 
 // The window icon at one size: four bold serif 4s in two rows of two, shaded
 // from dark to bright red over a soft grey shadow. Each size is set at its own
-// pixel size with full hinting, so 16x16 stays sharp.
+// pixel size with full hinting, so 16x16 stays sharp. From 48 up the shadow,
+// its blur and the margin grow with the size, so every size looks alike.
 QImage renderIcon(int S, const QFont& font)
 {
     const int cell = S / 2;
-    const int shadow = S >= 48 ? 2 : 1;
-    const int blur = S >= 48 ? 1 : 0;
-    const int margin = S >= 32 ? 1 : 0;
+    const int shadow = S >= 48 ? S / 24 : 1;
+    const int blur = S >= 48 ? S / 48 : 0;
+    const int margin = S >= 48 ? S / 48 : S >= 32 ? 1 : 0;
     const int boxW = cell - margin - shadow, boxH = cell - margin - shadow;
 
     QFont f = font;
@@ -551,10 +572,13 @@ int main(int argc, char** argv)
         requireGlyphs(serifBold, QStringLiteral("4"));
 
         const QDir out(outDir);
-        writeJpeg(out.filePath(QStringLiteral("basmala.jpg")), renderBasmala(basmala[0], quran));
-        writeJpeg(out.filePath(QStringLiteral("arabic.jpg")), renderArabic(arabic, naskh));
-        writeJpeg(out.filePath(QStringLiteral("transliteration.jpg")),
-                  renderTransliteration(latin, sans));
+        const auto writePicture = [&](const QString& name, const Picture& picture) {
+            writeJpeg(out.filePath(name + QStringLiteral(".jpg")), picture.normal);
+            writeJpeg(out.filePath(name + QStringLiteral("@2x.jpg")), picture.doubled);
+        };
+        writePicture(QStringLiteral("basmala"), renderBasmala(basmala[0], quran));
+        writePicture(QStringLiteral("arabic"), renderArabic(arabic, naskh));
+        writePicture(QStringLiteral("transliteration"), renderTransliteration(latin, sans));
 
         QString error;
         const QByteArray ico = picgen::icoFile({{renderIcon(48, serifBold), 24},
@@ -564,6 +588,18 @@ int main(int argc, char** argv)
         if (ico.isEmpty())
             fail(error);
         writeFile(out.filePath(QStringLiteral("icon.ico")), ico);
+
+        // The larger sizes a desktop asks for, beside the ICO: plain RGB PNGs.
+        for (const int size : {64, 128, 256}) {
+            const QString path = out.filePath(QStringLiteral("icon-%1.png").arg(size));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "png");
+            if (!writer.write(renderIcon(size, serifBold)))
+                fail(QStringLiteral("%1 yazılamadı: %2").arg(path, writer.errorString()));
+            writeFile(path, bytes);
+        }
     } catch (const Failure& e) {
         std::fprintf(stderr, "picgen: %s\n", e.what());
         return 1;

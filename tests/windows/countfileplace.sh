@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Where the Windows program keeps the count, on a Wine prefix whose drive C
+# may or may not take new files in its root (chattr +i on drive_c stands for
+# a user without administrator rights). Each row: which file is read, which
+# is written, and that no count is lost.
+# Usage: countfileplace.sh COUNTCLI_EXE
+set -uo pipefail
+here=$(dirname "$0")
+. "$here/common.sh"
+countcli=$1
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${WINEPREFIX:-}" ] && chattr -i "$WINEPREFIX/drive_c" 2>/dev/null
+    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+new_prefix "$work/prefix"
+root="$WINEPREFIX/drive_c/dorvenya.txt"
+store="$(user_folder)/AppData/Local/VirtualStore/dorvenya.txt"
+
+if ! chattr +i "$WINEPREFIX/drive_c" 2>/dev/null; then
+    echo "FAIL: chattr +i does not work on $WINEPREFIX (needs root and a file system with the attribute)"
+    exit 1
+fi
+chattr -i "$WINEPREFIX/drive_c"
+
+# ROW: name | root takes files | C:\dorvenya.txt before | VirtualStore before |
+#      chosen | count shown after one press | C:\ after | VirtualStore after
+rows=(
+    "first start, root takes files|yes|<none>|<none>|C:\\dorvenya.txt|1|1\\r\\n|<none>"
+    "a count in the root|yes|1250\\r\\n|<none>|C:\\dorvenya.txt|1251|1251\\r\\n|<none>"
+    "the redirected copy is what the user has seen|yes|1250\\r\\n|300\\r\\n|VirtualStore|301|1250\\r\\n|301\\r\\n"
+    "first start, root refuses|no|<none>|<none>|VirtualStore|1|<none>|1\\r\\n"
+    "root refuses, its count carried over|no|1250\\r\\n|<none>|VirtualStore|1251|1250\\r\\n|1251\\r\\n"
+    "root refuses, redirected copy already there|no|1250\\r\\n|300\\r\\n|VirtualStore|301|1250\\r\\n|301\\r\\n"
+)
+
+put() { # PATH CONTENT (with \r \n escapes, or <none>)
+    rm -f "$1"
+    if [ "$2" != "<none>" ]; then
+        mkdir -p "$(dirname "$1")"
+        printf '%b' "$2" >"$1"
+    fi
+}
+
+for row in "${rows[@]}"; do
+    IFS='|' read -r name takes root_before store_before chosen shown root_after store_after <<<"$row"
+    step "$name"
+    chattr -i "$WINEPREFIX/drive_c"
+    put "$root" "$root_before"
+    put "$store" "$store_before"
+    [ "$store_before" = "<none>" ] && rm -rf "$(dirname "$store")"
+    [ "$takes" = "no" ] && chattr +i "$WINEPREFIX/drive_c"
+
+    out=$("$WINE" "$countcli" - tr_TR load count 2>&1 | tr -d '\r')
+    path=$(sed -n 's/^path://p' <<<"$out")
+    case "$chosen" in
+    VirtualStore) [[ "$path" == *'\AppData\Local\VirtualStore\dorvenya.txt' ]] || fail "$name: chose '$path'" ;;
+    *) [ "$path" = "$chosen" ] || fail "$name: chose '$path', expected '$chosen'" ;;
+    esac
+    last=$(grep '^text:' <<<"$out" | tail -n1)
+    [ "$last" = "text:$shown" ] || fail "$name: shows '${last#text:}', expected '$shown' ($out)"
+    grep -q '^report:' <<<"$out" && fail "$name: an error was reported: $out"
+    expect_file "$root" "$root_after" "$name"
+    expect_file "$store" "$store_after" "$name"
+    # The probe of the root leaves nothing behind.
+    leftovers=$(find "$WINEPREFIX/drive_c" -maxdepth 1 -name '.dorvenya*' | wc -l)
+    [ "$leftovers" -eq 0 ] || fail "$name: $leftovers probe or temporary files left in C:\\"
+done
+chattr -i "$WINEPREFIX/drive_c"
+
+[ "$failures" -eq 0 ] && echo "All ${#rows[@]} rows as expected"
+[ "$failures" -eq 0 ]
