@@ -207,6 +207,9 @@ void TestDebPackage::installedProgram_showsItsWindow()
     QVERIFY(home.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
+    // The lock and socket that keep one program per count file go with HOME,
+    // not into /tmp, where the stopped program would leave them.
+    env.insert(QStringLiteral("TMPDIR"), home.path());
     env.insert(QStringLiteral("DISPLAY"), display);
     for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY"})
         env.remove(QString::fromLatin1(name));
