@@ -18,6 +18,8 @@ out=build/windows
 stage=$out/stage
 rm -rf "$stage"
 cmake --install "$out/build" >/dev/null
+# Debug symbols stay out of what users download.
+find "$stage" -type f \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 version=$(sed -n 's/^project(dorvenya VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 

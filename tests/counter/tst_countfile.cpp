@@ -422,7 +422,8 @@ void TestCountFile::rewrite_fileInUse_keepsOldFile()
         QFAIL("no error raised");
     } catch (const runtime::RuntimeErrorException& e) {
         QCOMPARE(e.error().number, number(ErrorNumber::CountFileWriteFailed));
-        QVERIFY2(e.error().description.contains(QStringLiteral("başka bir program")), qPrintable(e.error().description));
+        // The system's reason is named (Windows says "access denied" or "in use").
+        QVERIFY2(!e.error().description.contains(QStringLiteral("bilinmeyen")), qPrintable(e.error().description));
     }
     entries::release(path());
     QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
@@ -447,12 +448,21 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
             << QStringList{"l:", "f:.other.k9", "f:.dorvenya.txt.k9"} << QStringList{"dorvenya.txt", "other"};
     }
     QTest::newRow("other names stay")
-        << QStringList{"f:dorvenya.txt", "f:dorvenya.txt.abc", "f:.dorvenya.txt.", "f:.dorvenya.txt.ABC",
+        << QStringList{"f:dorvenya.txt", "f:dorvenya.txt.abc", "f:.dorvenya.txt.ABC",
                        "f:.dorvenya.txt.abc.bak", "f:.dorvenya.txt.3w5e11264sgsfx", "f:.baska.txt.abc",
-                       "f:.dorvenya.txt~", "d:.dorvenya.txt.abc"}
-        << QStringList{".baska.txt.abc", ".dorvenya.txt.", ".dorvenya.txt.3w5e11264sgsfx", ".dorvenya.txt.ABC",
-                       ".dorvenya.txt.abc", ".dorvenya.txt.abc.bak", ".dorvenya.txt~", "dorvenya.txt",
+                       "f:.dorvenya.txt~", "d:.dorvenya.txt.xyz"}
+        << QStringList{".baska.txt.abc", ".dorvenya.txt.3w5e11264sgsfx", ".dorvenya.txt.ABC",
+                       ".dorvenya.txt.abc.bak", ".dorvenya.txt.xyz", ".dorvenya.txt~", "dorvenya.txt",
                        "dorvenya.txt.abc"};
+    // Windows drops a trailing dot from a name.
+    const bool keepsTrailingDot = [] {
+        QTemporaryDir dir;
+        QFile(dir.filePath("x.")).open(QIODevice::WriteOnly);
+        return QDir(dir.path()).entryList(QDir::Files).contains("x.");
+    }();
+    if (keepsTrailingDot)
+        QTest::newRow("no random part") << QStringList{"f:dorvenya.txt", "f:.dorvenya.txt."}
+                                        << QStringList{".dorvenya.txt.", "dorvenya.txt"};
 }
 
 void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles()
