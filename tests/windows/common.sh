@@ -23,11 +23,15 @@ wait_for() {
     "$@"
 }
 
-# A new Wine prefix at $1, ready when this returns.
+# A new Wine prefix at $1, ready when this returns. Every Windows has Tahoma,
+# the face of its dialogs; Debian's Wine keeps its own copy outside the
+# prefix, where the font mapper does not look, so it goes into the prefix's
+# Fonts folder as on Windows.
 new_prefix() {
     export WINEPREFIX=$1
     "$WINE" wineboot --init >"$WINEPREFIX.boot.log" 2>&1
     "$WINESERVER" -w
+    cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 }
 
 # The Wine user's profile folder in the prefix (named after the Unix user).
