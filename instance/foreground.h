@@ -7,4 +7,9 @@ namespace instance {
 // the user just started, which must pass it on; elsewhere there is nothing to do.
 void allowRunningProgramToComeForward();
 
+// True where the holder's socket goes with its process (Windows' named
+// pipes), so that a missing socket means a holder that is gone. A POSIX
+// socket is a file that outlives a killed holder and that anyone may delete.
+bool socketGoesWithHolder();
+
 } // namespace instance

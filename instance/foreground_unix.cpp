@@ -5,4 +5,8 @@ namespace instance {
 // X11 and Wayland decide by the activation request itself.
 void allowRunningProgramToComeForward() {}
 
+bool socketGoesWithHolder() {
+    return false;
+}
+
 } // namespace instance

@@ -10,4 +10,8 @@ void allowRunningProgramToComeForward() {
     AllowSetForegroundWindow(ASFW_ANY);
 }
 
+bool socketGoesWithHolder() {
+    return true;
+}
+
 } // namespace instance

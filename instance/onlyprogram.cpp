@@ -2,17 +2,25 @@
 
 #include "foreground.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 
+#include <optional>
+
 namespace instance {
 
 namespace {
+
+// How long a holder may go without its socket before its lock counts as
+// left over: far longer than a start takes from lock to listening.
+constexpr qint64 noServerGraceMs = 2000;
 
 // The same file reached by another path (a link, "..") gives the same key.
 // A file not made yet is named by its folder's real path.
@@ -22,7 +30,9 @@ QString realPathOf(const QString& path) {
     if (!canonical.isEmpty())
         return canonical;
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+    // QDir joins without doubling the slash of a root folder such as C:/,
+    // where the Windows program keeps its count.
+    return QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
 }
 
 } // namespace
@@ -64,6 +74,7 @@ OnlyProgram::Claim OnlyProgram::claim() {
     if (lockFolder().isEmpty())
         return Claim::Unguarded;
     const QDeadlineTimer deadline(m_waitMs);
+    std::optional<QElapsedTimer> noServerSince;
     for (;;) {
         // The lock decides, so that two starts at once never both hold it.
         if (m_lock.tryLock(0)) {
@@ -72,8 +83,32 @@ OnlyProgram::Claim OnlyProgram::claim() {
         }
         if (m_lock.error() != QLockFile::LockFailedError)
             return Claim::Unguarded;
-        if (askHolderToComeForward(int(deadline.remainingTime())))
+        // A killed holder's number may have been given to this very program
+        // (Wine hands out the lowest free one): then its lock is left over.
+        qint64 holder = 0;
+        QString host, application;
+        if (m_lock.getLockInfo(&holder, &host, &application)
+            && holder == QCoreApplication::applicationPid()) {
+            m_lock.removeStaleLockFile();
+            continue;
+        }
+        bool noServer = false;
+        if (askHolderToComeForward(int(deadline.remainingTime()), &noServer))
             return Claim::Forwarded;
+        // A live holder listens within moments of taking the lock, and on
+        // Windows its pipe goes with its process. No pipe for a while: the
+        // holder was killed, whatever its left-over process number says. (A
+        // live holder keeps its lock file open, so that it cannot be removed.)
+        if (!noServer || !socketGoesWithHolder()) {
+            noServerSince.reset();
+        } else if (!noServerSince) {
+            noServerSince.emplace();
+            noServerSince->start();
+        } else if (noServerSince->hasExpired(noServerGraceMs)) {
+            m_lock.removeStaleLockFile();
+            noServerSince.reset();
+            continue;
+        }
         // The holder is starting and not listening yet, or has just ended.
         if (deadline.hasExpired())
             return Claim::NoAnswer;
@@ -110,12 +145,14 @@ bool OnlyProgram::listen() {
     return true;
 }
 
-bool OnlyProgram::askHolderToComeForward(int waitMs) {
+bool OnlyProgram::askHolderToComeForward(int waitMs, bool* noServer) {
     allowRunningProgramToComeForward();
     QLocalSocket socket;
     socket.connectToServer(m_key);
-    if (!socket.waitForConnected(qMax(waitMs, 0)))
+    if (!socket.waitForConnected(qMax(waitMs, 0))) {
+        *noServer = socket.error() == QLocalSocket::ServerNotFoundError;
         return false;
+    }
     const QDeadlineTimer deadline(waitMs);
     while (socket.bytesAvailable() == 0) {
         if (!socket.waitForReadyRead(int(deadline.remainingTime())))

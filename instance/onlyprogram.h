@@ -45,7 +45,7 @@ class OnlyProgram : public QObject {
 
   private:
     bool listen();
-    bool askHolderToComeForward(int waitMs);
+    bool askHolderToComeForward(int waitMs, bool* noServer);
 
     QString m_key;
     int m_waitMs;

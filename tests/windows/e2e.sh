@@ -66,9 +66,9 @@ wait_window() {
 }
 app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 
+program='C:\users\'"$(basename "$user_dir")"'\AppData\Local\Programs\Dorvenya\dorvenya.exe'
 start_program() {
-    (cd "$install_dir" && exec "$WINE" 'C:\users\'"$(basename "$user_dir")"'\AppData\Local\Programs\Dorvenya\dorvenya.exe') \
-        >>"$work/program.log" 2>&1 &
+    (cd "$install_dir" && exec "$WINE" "$program") >>"$work/program.log" 2>&1 &
     app_pid=$!
     main_window=$(wait_window "$main_title") || { fail "the main window did not open"; return 1; }
 }
@@ -99,6 +99,34 @@ if start_program; then
     done
     sleep 0.5
     import -window "$main_window" "$artifacts/screenshot-main-windows.png"
+
+    step "a second start brings the running program forward and ends; counting goes on in the one window"
+    (cd "$install_dir" && exec "$WINE" "$program") >>"$work/program.log" 2>&1 &
+    second=$!
+    second_gone() { ! kill -0 "$second" 2>/dev/null; }
+    if wait_for 300 second_gone; then
+        wait "$second"
+        rc=$?
+        [ "$rc" -eq 0 ] || fail "the second start exited with status $rc"
+    else
+        fail "the second start did not end; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+        ls -la "$user_dir/Temp" 2>/dev/null | grep -i dorvenya
+        kill "$second" 2>/dev/null
+    fi
+    shown=$(windows_named "$main_title" | wc -l)
+    [ "$shown" -eq 1 ] || fail "$shown main windows after a second start"
+    press_enter "$main_window"
+    expect_count 4 "Enter after the second start"
+
+    step "a program killed outright does not block the next start"
+    kill -KILL "$app_pid"
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    "$WINESERVER" -w
+    if start_program; then
+        press_enter "$main_window"
+        expect_count 5 "Enter after a start that followed a kill"
+    fi
     close_program
 fi
 
