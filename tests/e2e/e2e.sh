@@ -29,34 +29,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-step() { echo "-- $*"; }
+. "$(dirname "$0")/../checks.sh"
 
-# Polls a command for up to $1 tenths of a second.
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
-
-# Xvfb picks a free display and writes its number once it accepts clients.
-# -noreset: the server must not restart when the last client leaves, or a
-# program started just then cannot connect.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display_ready() { [ -s "$work/display" ]; }
-if ! wait_for 100 display_ready; then
-    echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" || exit 1
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 echo "Xvfb on $DISPLAY"

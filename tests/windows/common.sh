@@ -5,23 +5,7 @@ export WINEDEBUG=-all
 # No Mono or Gecko download dialogs in a new prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-step() { echo "-- $*"; }
-
-# Polls a command for up to $1 tenths of a second.
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 # A new Wine prefix at $1, ready when this returns. Every Windows has Tahoma,
 # the face of its dialogs; Debian's Wine keeps its own copy outside the
@@ -37,18 +21,6 @@ new_prefix() {
 # The Wine user's profile folder in the prefix (named after the Unix user).
 user_folder() {
     find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1
-}
-
-# Xvfb on a free display; sets DISPLAY and xvfb_pid. $1: a folder for its files.
-start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1/display" 2>"$1/xvfb.log" &
-    xvfb_pid=$!
-    display_ready() { [ -s "$1/display" ]; }
-    if ! wait_for 100 display_ready "$1"; then
-        echo "FAIL: Xvfb did not start"
-        return 1
-    fi
-    export DISPLAY=":$(head -n1 "$1/display")"
 }
 
 # A file's bytes with CR and LF made visible, or <none>.

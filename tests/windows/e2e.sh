@@ -28,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_xvfb "$work" || exit 1
+start_xvfb "$work" 1280x1024 || exit 1
 echo "Xvfb on $DISPLAY"
 new_prefix "$work/prefix"
 
