@@ -7,6 +7,7 @@
 // Each press is interleaved with one floor save without and one with the
 // folder sync (the program syncs the folder too). Prints medians and ratios.
 
+#include "countwindow.h"
 #include "form1.h"
 
 #include <QApplication>
@@ -91,24 +92,13 @@ int main(int argc, char* argv[])
     if (presses < 1 || presses >= 4444)
         die("PRESSES must be between 1 and 4443");
 
-    if (!QDir().mkpath(folder))
-        die("cannot create the folder");
-    const QString countPath = folder + QStringLiteral("/dorvenya.txt");
-    {
-        QFile f(countPath);
-        if (!f.open(QIODevice::WriteOnly) || f.write("0\r\n") != 3)
-            die("cannot write the count file");
-    }
-
-    auto* form1 = new ui::Form1(countPath);
-    form1->show();
-    if (!QTest::qWaitForWindowExposed(form1))
-        die("Form1 was not shown");
-    form1->activateWindow();
-    auto* text1 = form1->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    if (!text1)
-        die("no Text1");
-    text1->setFocus();
+    const char* error = nullptr;
+    const bench::CountWindow window = bench::openOnNewCount(folder, &error);
+    if (!window.form1)
+        die(error);
+    const QString& countPath = window.countPath;
+    ui::Form1* form1 = window.form1;
+    QLineEdit* text1 = window.text1;
     PaintWatch watch;
     text1->installEventFilter(&watch);
     QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 //
 // Prints medians and their ratio.
 
+#include "countwindow.h"
 #include "form1.h"
 
 #include <QApplication>
@@ -84,24 +85,13 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("LD_PRELOAD") || !qEnvironmentVariableIsSet("DORVENYA_FAULT_DIR"))
         die("run under the fault-injecting preload, with DORVENYA_FAULT_DIR set to FOLDER");
 
-    if (!QDir().mkpath(folder))
-        die("cannot create the folder");
-    const QString countPath = folder + QStringLiteral("/dorvenya.txt");
-    {
-        QFile f(countPath);
-        if (!f.open(QIODevice::WriteOnly) || f.write("0\r\n") != 3)
-            die("cannot write the count file");
-    }
-
-    auto* form1 = new ui::Form1(countPath);
-    form1->show();
-    if (!QTest::qWaitForWindowExposed(form1))
-        die("Form1 was not shown");
-    form1->activateWindow();
-    auto* text1 = form1->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    if (!text1)
-        die("no Text1");
-    text1->setFocus();
+    const char* error = nullptr;
+    const bench::CountWindow window = bench::openOnNewCount(folder, &error);
+    if (!window.form1)
+        die(error);
+    const QString& countPath = window.countPath;
+    ui::Form1* form1 = window.form1;
+    QLineEdit* text1 = window.text1;
     PaintEnd paint;
     text1->installEventFilter(&paint);
     QCoreApplication::processEvents();
