@@ -14,10 +14,13 @@ cmake --build --preset default -j "$(nproc)" --target bench
 bin=build/default/bench
 # On the real disk, under the build folder: the count files are fsync'ed.
 work=$(mktemp -d "$PWD/$bin/run.XXXXXX")
+# The user's runtime folder in memory, as a desktop session has it
+# (/run/user/UID): the program keeps its lock there.
+runtime=$(mktemp -d /dev/shm/dorvenya-bench.XXXXXX)
 xvfb_pid=""
 cleanup() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
+    rm -rf "$work" "$runtime"
 }
 trap cleanup EXIT
 
@@ -31,25 +34,24 @@ done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 display=":$(head -n1 "$work/display")"
 
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
+mkdir -p "$work/home"
 printf '0\r\n' >"$work/home/dorvenya.txt"
 
 echo "== 1 and 3: start-up to first paint, peak memory (Xvfb $display) =="
-# TMPDIR: the program's lock and socket (one program per count file), which
+# XDG_RUNTIME_DIR: the program's lock and request file (one program per count file), which
 # each start that ends at its first paint leaves behind.
-startup=$(DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/runtime" \
+startup=$(DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime" \
     "$bin/bench_startup" "${STARTUP_RUNS:-60}" "$bin/bench_program_window" "$bin/bench_floor_window" \
     "$bin/bench_text_window")
 echo "$startup"
 
 echo "== 2: one count, Enter to count shown and saved (offscreen, $work) =="
-count=$(XDG_RUNTIME_DIR="$work/runtime" "$bin/bench_count" "$work/count" "${PRESSES:-3000}")
+count=$(XDG_RUNTIME_DIR="$runtime" "$bin/bench_count" "$work/count" "${PRESSES:-3000}")
 echo "$count"
 
 echo "== 4: Enter to the new count on the screen, every sync slowed to 200 ms against none (Xvfb $display) =="
 mkdir -p "$work/slow"
-paintfirst=$(DISPLAY="$display" QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+paintfirst=$(DISPLAY="$display" QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
     LD_PRELOAD="$PWD/build/default/tests/counter/libfaultinject.so" DORVENYA_FAULT_DIR="$(realpath "$work/slow")" \
     "$bin/bench_paintfirst" "$work/slow" "${SLOW_PRESSES:-40}" 200)
 echo "$paintfirst"

@@ -1,26 +1,24 @@
 #include "onlyprogram.h"
 
-#include "foreground.h"
+#include "system.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFileSystemWatcher>
 #include <QThread>
-
-#include <optional>
 
 namespace instance {
 
 namespace {
 
-// How long a holder may go without its socket before its lock counts as
-// left over: far longer than a start takes from lock to listening.
-constexpr qint64 noServerGraceMs = 2000;
+// How long a new holder tries to make its request file while a second
+// start still has the old one open (Windows refuses to delete an open file).
+constexpr int requestFileTries = 50;
+constexpr int pollMs = 20;
 
 // The same file reached by another path (a link, "..") gives the same key.
 // A file not made yet is named by its folder's real path.
@@ -46,21 +44,11 @@ QString OnlyProgram::keyFor(const QString& countFilePath) {
     return QStringLiteral("dorvenya-") + QString::fromLatin1(hash.toHex().left(32));
 }
 
-namespace {
-
-// The folder of the lock, and on POSIX systems of the socket; empty when the
-// system names none that exists (Qt would then use the working folder,
-// which may differ from one start to the next).
-QString lockFolder() {
-    const QString folder = QDir::tempPath();
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
-}
-
-} // namespace
-
 OnlyProgram::OnlyProgram(const QString& countFilePath, int waitMs, QObject* parent)
-    : QObject(parent), m_key(keyFor(countFilePath)), m_waitMs(waitMs),
-      m_lock(QDir(lockFolder()).filePath(m_key + QStringLiteral(".lock"))) {
+    : QObject(parent), m_key(keyFor(countFilePath)), m_waitMs(waitMs), m_folder(lockFolder()),
+      m_lock(QDir(m_folder).filePath(m_key + QStringLiteral(".lock"))),
+      m_requestPath(QDir(m_folder).filePath(m_key + QStringLiteral(".ask"))),
+      m_requestFile(m_requestPath) {
     // Never stale by age: a program may run for days. Stale only when the
     // process that wrote it is gone.
     m_lock.setStaleLockTime(0);
@@ -71,14 +59,14 @@ OnlyProgram::~OnlyProgram() {
 }
 
 OnlyProgram::Claim OnlyProgram::claim() {
-    if (lockFolder().isEmpty())
+    if (m_folder.isEmpty())
         return Claim::Unguarded;
     const QDeadlineTimer deadline(m_waitMs);
-    std::optional<QElapsedTimer> noServerSince;
+    bool sent = false;
     for (;;) {
         // The lock decides, so that two starts at once never both hold it.
         if (m_lock.tryLock(0)) {
-            listen(); // without the socket this program still counts alone
+            watchRequests(); // without them this program still counts alone
             return Claim::Held;
         }
         if (m_lock.error() != QLockFile::LockFailedError)
@@ -92,73 +80,78 @@ OnlyProgram::Claim OnlyProgram::claim() {
             m_lock.removeStaleLockFile();
             continue;
         }
-        bool noServer = false;
-        if (askHolderToComeForward(int(deadline.remainingTime()), &noServer))
-            return Claim::Forwarded;
-        // A live holder listens within moments of taking the lock, and on
-        // Windows its pipe goes with its process. No pipe for a while: the
-        // holder was killed, whatever its left-over process number says. (A
-        // live holder keeps its lock file open, so that it cannot be removed.)
-        if (!noServer || !socketGoesWithHolder()) {
-            noServerSince.reset();
-        } else if (!noServerSince) {
-            noServerSince.emplace();
-            noServerSince->start();
-        } else if (noServerSince->hasExpired(noServerGraceMs)) {
-            m_lock.removeStaleLockFile();
-            noServerSince.reset();
+        // Where a live holder's open lock file cannot be deleted, one that
+        // can was left by a holder that is gone, whatever process now has
+        // its number.
+        if (lockGoesWithHolder() && m_lock.removeStaleLockFile())
             continue;
-        }
-        // The holder is starting and not listening yet, or has just ended.
+        if (!sent)
+            sent = sendRequest();
+        else if (requestAnswered())
+            return Claim::Forwarded;
+        // The holder is starting and has no request file yet, or has just
+        // ended, or is busy.
         if (deadline.hasExpired())
             return Claim::NoAnswer;
-        QThread::msleep(20);
+        QThread::msleep(pollMs);
     }
 }
 
 void OnlyProgram::release() {
-    m_server.reset();
-    if (m_lock.isLocked())
+    m_watcher.reset();
+    if (m_lock.isLocked()) {
+        m_requestFile.close();
+        QFile::remove(m_requestPath);
         m_lock.unlock();
+    }
 }
 
-bool OnlyProgram::listen() {
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A killed holder leaves its socket behind; only the lock's holder removes it.
-    QLocalServer::removeServer(m_key);
-    if (!m_server->listen(m_key)) {
-        qWarning("dorvenya: cannot listen on %s: %s", qPrintable(m_key),
-                 qPrintable(m_server->errorString()));
-        m_server.reset();
+bool OnlyProgram::watchRequests() {
+    // Made anew and only by the lock's holder, which then truncates it
+    // through its own handle: whatever stood at the name is never written.
+    for (int i = 0; i < requestFileTries; ++i) {
+        QFile::remove(m_requestPath);
+        if (m_requestFile.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+            break;
+        QThread::msleep(pollMs);
+    }
+    if (!m_requestFile.isOpen()) {
+        qWarning("dorvenya: cannot make %s: %s", qPrintable(m_requestPath),
+                 qPrintable(m_requestFile.errorString()));
         return false;
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            emit comeForwardRequested();
-            // The answer tells the second start that it may end.
-            socket->write("1", 1);
-            socket->disconnectFromServer();
-        }
-    });
+    m_requestFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_watcher = std::make_unique<QFileSystemWatcher>(QStringList{m_requestPath});
+    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &OnlyProgram::answerRequests);
+    // A request written before the watch began is answered all the same.
+    if (m_requestFile.size() > 0)
+        QMetaObject::invokeMethod(this, &OnlyProgram::answerRequests, Qt::QueuedConnection);
     return true;
 }
 
-bool OnlyProgram::askHolderToComeForward(int waitMs, bool* noServer) {
+void OnlyProgram::answerRequests() {
+    if (!m_requestFile.isOpen() || m_requestFile.size() == 0)
+        return;
+    // Emptied first: that is the answer a waiting start ends on.
+    if (!m_requestFile.resize(0))
+        qWarning("dorvenya: cannot empty %s: %s", qPrintable(m_requestPath),
+                 qPrintable(m_requestFile.errorString()));
+    emit comeForwardRequested();
+}
+
+bool OnlyProgram::sendRequest() {
     allowRunningProgramToComeForward();
-    QLocalSocket socket;
-    socket.connectToServer(m_key);
-    if (!socket.waitForConnected(qMax(waitMs, 0))) {
-        *noServer = socket.error() == QLocalSocket::ServerNotFoundError;
+    // Only into the holder's file: a missing one means the holder is not
+    // watching yet, or has just ended.
+    QFile file(m_requestPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
         return false;
-    }
-    const QDeadlineTimer deadline(waitMs);
-    while (socket.bytesAvailable() == 0) {
-        if (!socket.waitForReadyRead(int(deadline.remainingTime())))
-            return socket.bytesAvailable() > 0;
-    }
-    return true;
+    return file.write("1", 1) == 1 && file.flush();
+}
+
+bool OnlyProgram::requestAnswered() const {
+    const QFileInfo info(m_requestPath);
+    return info.exists() && info.size() == 0;
 }
 
 } // namespace instance

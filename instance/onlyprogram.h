@@ -1,20 +1,23 @@
 #pragma once
 
+#include <QFile>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-class QLocalServer;
+class QFileSystemWatcher;
 
 namespace instance {
 
 // One program per count file. The first start on a count file holds a lock
-// and listens on a local socket, both named after the file's full path; a
-// second start finds the lock held, asks the holder through the socket to
-// come forward and ends. A holder that was killed leaves a lock whose
-// process is gone: the next start takes it over.
+// and watches a request file, both named after the file's full path; a
+// second start finds the lock held, writes a byte to the request file and
+// ends once the holder has emptied it, which the holder does as it comes
+// forward. A holder that was killed leaves a lock whose process is gone: the
+// next start takes it over. Qt Core only: a local socket would map Qt
+// Network and its libraries into every start.
 class OnlyProgram : public QObject {
     Q_OBJECT
 
@@ -23,7 +26,7 @@ class OnlyProgram : public QObject {
         Held,      // this program is the one for the count file
         Forwarded, // another runs on it and was asked to come forward
         NoAnswer,  // another runs on it but did not answer
-        Unguarded, // no lock could be made (no temporary folder): runs alone
+        Unguarded, // no lock could be made (no folder for it): runs alone
     };
 
     // countFilePath: the count file; waitMs: how long a second start waits
@@ -36,7 +39,7 @@ class OnlyProgram : public QObject {
     // Gives the count file up, for a later start to take.
     void release();
 
-    // The name both the lock and the socket derive from.
+    // The name the lock and the request file derive from.
     static QString keyFor(const QString& countFilePath);
 
   signals:
@@ -44,13 +47,19 @@ class OnlyProgram : public QObject {
     void comeForwardRequested();
 
   private:
-    bool listen();
-    bool askHolderToComeForward(int waitMs, bool* noServer);
+    bool watchRequests();
+    void answerRequests();
+    bool sendRequest();
+    bool requestAnswered() const;
+
 
     QString m_key;
     int m_waitMs;
+    QString m_folder;
     QLockFile m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    QString m_requestPath;
+    QFile m_requestFile; // the holder's, open while it holds the lock
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
 };
 
 } // namespace instance

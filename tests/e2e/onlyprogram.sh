@@ -36,10 +36,10 @@ echo "Xvfb on $DISPLAY with openbox"
 
 main_title='^4\.444 Dorvenya Duası$'
 
-# Starts the program with HOME=$1; sets started_pid. Its lock and socket go
+# Starts the program with HOME=$1; sets started_pid. Its lock and request file go
 # to $work/tmp, so that killed programs leave nothing in the system's /tmp.
 start_program() {
-    TMPDIR="$work/tmp" HOME="$1" "$program" >>"$work/program.log" 2>&1 &
+    TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/tmp" HOME="$1" "$program" >>"$work/program.log" 2>&1 &
     started_pid=$!
     pids+=("$started_pid")
 }
@@ -76,6 +76,7 @@ gone() { ! alive "$1"; }
 home1="$work/home1"
 home2="$work/home2"
 mkdir -p "$home1" "$home2" "$work/tmp"
+chmod 700 "$work/tmp"
 printf '40\r\n' >"$home1/dorvenya.txt"
 # What a save killed before its rename leaves: the first start removes it.
 printf '39\r\n' >"$home1/.dorvenya.txt.k1ll3d"

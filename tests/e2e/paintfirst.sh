@@ -32,6 +32,7 @@ unset WAYLAND_DISPLAY
 home="$work/home"
 shots="$work/shots"
 mkdir -p "$home" "$shots" "$work/tmp"
+chmod 700 "$work/tmp"
 count_file="$home/dorvenya.txt"
 printf '5\r\n' >"$count_file"
 
@@ -52,9 +53,10 @@ chmod +x "$work/hook.sh"
 
 # AddressSanitizer wants to be first in the list; the preload does not mind.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-# TMPDIR: the lock and socket of the one program per count file go with $work.
+# XDG_RUNTIME_DIR and TMPDIR: the lock and request file of the one program per
+# count file go with $work.
 LD_PRELOAD="$faultinject" DORVENYA_FAULT_DIR="$(realpath "$home")" DORVENYA_SYNC_HOOK="$work/hook.sh" \
-    TMPDIR="$work/tmp" HOME="$home" "$program" >"$work/program.log" 2>&1 &
+    TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/tmp" HOME="$home" "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 window_shown() { [ -n "$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' 2>/dev/null)" ]; }
 wait_for 100 window_shown || { echo "FAIL: the main window did not open"; cat "$work/program.log"; exit 1; }

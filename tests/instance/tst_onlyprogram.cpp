@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,15 +69,18 @@ class TestOnlyProgram : public QObject {
     void firstStart_holds();
     void secondStart_asksHolderToComeForwardAndEnds();
     void killedHolder_nextStartTakesOver();
+    void leftoverAtTheRequestName_isNeverWritten();
     void releasedHolder_nextStartHolds();
     void otherPath_data();
     void otherPath();
     void startsAtOnce_exactlyOneHolds();
     void frozenHolder_secondStartEndsWithoutHolding();
     void noPlaceForTheLock_runsUnguarded();
+    void lockFolder_data();
+    void lockFolder();
 
   private:
-    // Holds the locks and sockets, also those killed starts leave behind.
+    // Holds the locks and request files, also those killed starts leave behind.
     QTemporaryDir m_tempFolder;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
@@ -85,6 +90,8 @@ void TestOnlyProgram::initTestCase() {
     QVERIFY(m_tempFolder.isValid());
     // Read by this process and the starts it runs.
     qputenv("TMPDIR", QFile::encodeName(m_tempFolder.path()));
+    // The user's runtime folder would come first; the rows that want one name it.
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 void TestOnlyProgram::init() {
@@ -129,7 +136,7 @@ void TestOnlyProgram::killedHolder_nextStartTakesOver() {
         QTRY_VERIFY(holder.process().canReadLine());
         QCOMPARE(holder.process().readLine().trimmed(), QByteArray("forward"));
 
-        holder.process().kill(); // SIGKILL: its lock and socket stay behind
+        holder.process().kill(); // SIGKILL: its lock and request file stay behind
         QVERIFY(holder.process().waitForFinished());
         QCOMPARE(holder.process().exitStatus(), QProcess::CrashExit);
     }
@@ -140,6 +147,30 @@ void TestOnlyProgram::killedHolder_nextStartTakesOver() {
     Start third(path());
     QCOMPARE(third.firstLine(), QStringLiteral("forwarded"));
     QCOMPARE(asked.size(), 1);
+}
+
+// Whatever stands at the request file's name when a holder starts (here a
+// link to another file) is replaced, never written through: neither the
+// holder's answer nor a second start's request reaches the other file.
+void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
+    const QString other = m_dir->filePath(QStringLiteral("other.txt"));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("1234\r\n"), 6);
+    file.close();
+    const QString requestName =
+        QDir(m_tempFolder.path()).filePath(OnlyProgram::keyFor(path()) + QStringLiteral(".ask"));
+    QVERIFY(QFile::link(other, requestName));
+
+    OnlyProgram guard(path());
+    QSignalSpy asked(&guard, &OnlyProgram::comeForwardRequested);
+    QCOMPARE(guard.claim(), Claim::Held);
+    QVERIFY(!QFileInfo(requestName).isSymLink());
+    Start second(path());
+    QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("1234\r\n"));
 }
 
 void TestOnlyProgram::releasedHolder_nextStartHolds() {
@@ -234,6 +265,47 @@ void TestOnlyProgram::noPlaceForTheLock_runsUnguarded() {
     Start start(path(), 10000, env);
     QCOMPARE(start.firstLine(), QStringLiteral("unguarded"));
     QVERIFY(start.finishedWith(1));
+}
+
+void TestOnlyProgram::lockFolder_data() {
+    QTest::addColumn<QString>("runtime"); // XDG_RUNTIME_DIR: "private", "open", "missing", "unset"
+    QTest::addColumn<bool>("inRuntime");
+    QTest::newRow("the user's private runtime folder") << "private" << true;
+    QTest::newRow("a runtime folder open to others") << "open" << false;
+    QTest::newRow("a runtime folder that is missing") << "missing" << false;
+    QTest::newRow("no runtime folder") << "unset" << false;
+}
+
+// The lock and the request file go to the user's runtime folder where that is
+// private, else to the temporary folder; both starts find them there.
+void TestOnlyProgram::lockFolder() {
+    QFETCH(QString, runtime);
+    QFETCH(bool, inRuntime);
+    const QString folder = m_dir->filePath(QStringLiteral("runtime"));
+    if (runtime != "missing")
+        QVERIFY(QDir().mkpath(folder));
+    if (runtime == "private")
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+    if (runtime == "open")
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+    if (runtime != "unset")
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_RUNTIME_DIR"); });
+
+    OnlyProgram guard(path());
+    QCOMPARE(guard.claim(), Claim::Held);
+    const QString key = OnlyProgram::keyFor(path());
+    const QString expected = inRuntime ? folder : m_tempFolder.path();
+    const QString other = inRuntime ? m_tempFolder.path() : folder;
+    for (const char* suffix : {".lock", ".ask"}) {
+        QVERIFY(QFile::exists(QDir(expected).filePath(key + QLatin1String(suffix))));
+        QVERIFY(!QFile::exists(QDir(other).filePath(key + QLatin1String(suffix))));
+    }
+    Start second(path());
+    QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
 }
 
 QTEST_GUILESS_MAIN(TestOnlyProgram)

@@ -207,8 +207,9 @@ void TestDebPackage::installedProgram_showsItsWindow()
     QVERIFY(home.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
-    // The lock and socket that keep one program per count file go with HOME,
-    // not into /tmp, where the stopped program would leave them.
+    // The lock and request file that keep one program per count file go with HOME,
+    // not into the runtime folder or /tmp, where the stopped program would leave them.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     env.insert(QStringLiteral("TMPDIR"), home.path());
     env.insert(QStringLiteral("DISPLAY"), display);
     for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY"})

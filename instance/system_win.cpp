@@ -1,4 +1,7 @@
-#include "foreground.h"
+#include "system.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <windows.h>
 
@@ -10,8 +13,14 @@ void allowRunningProgramToComeForward() {
     AllowSetForegroundWindow(ASFW_ANY);
 }
 
-bool socketGoesWithHolder() {
+bool lockGoesWithHolder() {
     return true;
+}
+
+QString lockFolder() {
+    // The user's own temporary folder.
+    const QString temporary = QDir::tempPath();
+    return !temporary.isEmpty() && QFileInfo(temporary).isDir() ? temporary : QString();
 }
 
 } // namespace instance

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace instance {
+
+// Lets the program that is already running take the foreground when a second
+// start asks it to come forward. Windows gives that right only to the process
+// the user just started, which must pass it on; elsewhere there is nothing to do.
+void allowRunningProgramToComeForward();
+
+// True where a file that a process holds open cannot be deleted (Windows),
+// so that a lock file that can be deleted was left by a holder that is gone.
+// A POSIX file can be deleted while open.
+bool lockGoesWithHolder();
+
+// The folder of the lock and the request file, the same for every start of
+// the user's programs; empty when the system names none that exists (Qt
+// would then use the working folder, which may differ from one start to the
+// next).
+QString lockFolder();
+
+} // namespace instance
