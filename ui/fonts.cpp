@@ -1,5 +1,6 @@
 #include "fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace ui {
@@ -26,24 +27,49 @@ void addSubstitutesOnce() {
     Q_UNUSED(added);
 }
 
-} // namespace
-
-QFont sansSerifFont(qreal points, QFont::Weight weight) {
+// The name if it is installed, else its first installed substitute: the
+// family Qt would come to itself. Asked for directly because for a family
+// that is not installed Qt first has fontconfig sort every font on the
+// system as a fallback, a few milliseconds at start each time, even when a
+// substitute then serves. With none installed, the name goes to the
+// platform's fallback as before. (QFontDatabase::hasFamily would run
+// fontconfig's alias rules for each name, which costs as much again.)
+QString installedFamily(const QString& name) {
     addSubstitutesOnce();
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
+    QStringList installed = QFontDatabase::families();
+    // "Family [Foundry]" where several foundries make one family.
+    for (QString& family : installed) {
+        const qsizetype bracket = family.indexOf(QStringLiteral(" ["));
+        if (bracket > 0)
+            family.truncate(bracket);
+    }
+    if (installed.contains(name, Qt::CaseInsensitive))
+        return name;
+    for (const QString& substitute : QFont::substitutes(name)) {
+        if (installed.contains(substitute, Qt::CaseInsensitive))
+            return substitute;
+    }
+    return name;
+}
+
+QFont font(const QString& family, QFont::StyleHint hint, qreal points, QFont::Weight weight) {
+    QFont font(family);
+    font.setStyleHint(hint);
     font.setPointSizeF(points);
     font.setWeight(weight);
     return font;
 }
 
+} // namespace
+
+QFont sansSerifFont(qreal points, QFont::Weight weight) {
+    static const QString family = installedFamily(QStringLiteral("MS Sans Serif"));
+    return font(family, QFont::SansSerif, points, weight);
+}
+
 QFont handwritingFont(qreal points, QFont::Weight weight) {
-    addSubstitutesOnce();
-    QFont font(QStringLiteral("Lucida Handwriting"));
-    font.setStyleHint(QFont::Cursive);
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
+    static const QString family = installedFamily(QStringLiteral("Lucida Handwriting"));
+    return font(family, QFont::Cursive, points, weight);
 }
 
 } // namespace ui

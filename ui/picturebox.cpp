@@ -1,6 +1,7 @@
 #include "picturebox.h"
 
-#include <QImage>
+#include "storedimage.h"
+
 #include <QPainter>
 #include <QPalette>
 
@@ -10,20 +11,31 @@ namespace ui {
 
 namespace {
 
-// ":/arabic.jpg" -> ":/arabic@2x.jpg"
-QString doubledPath(const QString& path) {
+// ":/arabic.jpg" -> ":/arabic"
+QString withoutExtension(const QString& path) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (dot <= slash)
-        return path + QStringLiteral("@2x");
-    return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+    return dot <= slash ? path : path.left(dot);
+}
+
+// ":/arabic.jpg" -> ":/arabic@2x.jpg"
+QString doubledPath(const QString& path) {
+    const QString stem = withoutExtension(path);
+    return stem + QStringLiteral("@2x") + path.mid(stem.size());
+}
+
+// The 1x picture: its decoded copy from the resources as it lies there, with
+// no decoder loaded at start; else the picture file, decoded.
+QImage loadPicture(const QString& path) {
+    const QImage stored = storedImage(withoutExtension(path) + QStringLiteral(".ppm"));
+    return stored.isNull() ? QImage(path) : stored;
 }
 
 } // namespace
 
 PictureBox::PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                        QWidget* parent)
-    : QFrame(parent), m_doubledPath(doubledPath(imagePath)), m_picture(imagePath) {
+    : QFrame(parent), m_doubledPath(doubledPath(imagePath)), m_picture(loadPicture(imagePath)) {
     setObjectName(name);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -40,7 +52,7 @@ QSize PictureBox::sizeForPicture() const {
     return m_picture.deviceIndependentSize().toSize() + QSize(frame, frame);
 }
 
-QPixmap PictureBox::pictureForRatio(qreal ratio) {
+QImage PictureBox::pictureForRatio(qreal ratio) {
     if (ratio <= 1 || m_picture.isNull())
         return m_picture;
     if (!m_forRatio.isNull() && m_forRatio.devicePixelRatio() == ratio)
@@ -53,7 +65,7 @@ QPixmap PictureBox::pictureForRatio(qreal ratio) {
                        int(std::lround(m_picture.height() * ratio)));
     if (device != doubled.size())
         doubled = doubled.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_forRatio = QPixmap::fromImage(std::move(doubled));
+    m_forRatio = std::move(doubled);
     m_forRatio.setDevicePixelRatio(ratio);
     return m_forRatio;
 }
@@ -65,7 +77,7 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect inner = contentsRect();
     painter.setClipRect(inner);
-    painter.drawPixmap(inner.topLeft(), pictureForRatio(devicePixelRatioF()));
+    painter.drawImage(inner.topLeft(), pictureForRatio(devicePixelRatioF()));
 }
 
 } // namespace ui

@@ -2,34 +2,36 @@
 
 #include <QColor>
 #include <QFrame>
-#include <QPixmap>
+#include <QImage>
 
 namespace ui {
 
 // A picture in a 2-pixel sunken frame, shown unscaled from the inner top-left
 // corner and cut off at the inner right and bottom edges. On screens of higher
 // density it shows the picture's 2x file (NAME@2x.EXT beside it) in the same
-// device-independent size, so that its text is drawn, not blown up.
+// device-independent size, so that its text is drawn, not blown up. Where the
+// 1x picture is also stored decoded (NAME.ppm beside NAME.EXT, uncompressed in
+// the program's resources), that is shown as it lies in memory.
 class PictureBox : public QFrame {
   public:
     PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                QWidget* parent);
 
     // The 1x picture, which gives the box its size.
-    const QPixmap& picture() const { return m_picture; }
+    const QImage& picture() const { return m_picture; }
     // The outer size that shows the whole picture and the frame.
     QSize sizeForPicture() const;
     // What the box draws at a device pixel ratio: the 1x picture at 1, else
     // the 2x one, scaled smoothly where the ratio is not 2.
-    QPixmap pictureForRatio(qreal ratio);
+    QImage pictureForRatio(qreal ratio);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     QString m_doubledPath;
-    QPixmap m_picture;
-    QPixmap m_forRatio; // the last one made for a ratio other than 1
+    QImage m_picture;
+    QImage m_forRatio; // the last one made for a ratio other than 1
 };
 
 } // namespace ui

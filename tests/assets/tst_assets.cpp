@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QResource>
 #include <QtTest>
 
 #include <algorithm>
@@ -164,6 +165,8 @@ private slots:
     void icoReader_catchesFaults_data();
     void icoReader_catchesFaults();
     void icoAgreesWithQtReader();
+    void decodedCopies_showTheirSources_data();
+    void decodedCopies_showTheirSources();
     void inkStaysInsidePicture_data();
     void inkStaysInsidePicture();
     void linesOfText_data();
@@ -186,7 +189,9 @@ void TestAssets::resourcesCompiledIn_data()
 {
     QTest::addColumn<QString>("name");
     for (const char* name : {"basmala.jpg", "arabic.jpg", "transliteration.jpg", "basmala@2x.jpg",
-                             "arabic@2x.jpg", "transliteration@2x.jpg", "icon.ico"})
+                             "arabic@2x.jpg", "transliteration@2x.jpg", "icon.ico",
+                             "basmala.ppm", "arabic.ppm", "transliteration.ppm", "icon-16.ppm",
+                             "icon-32.ppm", "icon-48.ppm"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -348,6 +353,60 @@ void TestAssets::icoReader_catchesFaults()
 // What the program's window icon is made from: Qt must read all three
 // images, opaque, with the pixels our own reader finds (which checks the
 // bottom-up rows and the palette of the 16x16 image).
+// The program shows the 1x pictures and the window icon from their decoded
+// copies: each must be its source's pixels exactly, as Qt decodes the source,
+// and be stored uncompressed, or the program would decode it at start.
+void TestAssets::decodedCopies_showTheirSources_data()
+{
+    QTest::addColumn<QString>("decoded");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("sourceSize"); // which of the ICO's images; 0 for a picture
+    QTest::newRow("basmala") << "basmala.ppm" << "basmala.jpg" << 0;
+    QTest::newRow("arabic") << "arabic.ppm" << "arabic.jpg" << 0;
+    QTest::newRow("transliteration") << "transliteration.ppm" << "transliteration.jpg" << 0;
+    QTest::newRow("icon 16") << "icon-16.ppm" << "icon.ico" << 16;
+    QTest::newRow("icon 32") << "icon-32.ppm" << "icon.ico" << 32;
+    QTest::newRow("icon 48") << "icon-48.ppm" << "icon.ico" << 48;
+}
+
+void TestAssets::decodedCopies_showTheirSources()
+{
+    QFETCH(QString, decoded);
+    QFETCH(QString, source);
+    QFETCH(int, sourceSize);
+    const QResource stored(QStringLiteral(":/") + decoded);
+    QVERIFY(stored.isValid());
+    QCOMPARE(stored.compressionAlgorithm(), QResource::NoCompression);
+    const QByteArray bytes = resource(decoded);
+    // Binary PPM, 8 bits, the header exactly as the program reads it.
+    const QImage copy = QImage::fromData(bytes, "ppm").convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!copy.isNull());
+    const QByteArray header = QByteArrayLiteral("P6\n") + QByteArray::number(copy.width()) + ' ' +
+                              QByteArray::number(copy.height()) + QByteArrayLiteral("\n255\n");
+    QVERIFY(bytes.startsWith(header));
+    QCOMPARE(bytes.size(), header.size() + copy.width() * copy.height() * 3);
+
+    QImage original;
+    if (sourceSize == 0) {
+        original = picture(source);
+    } else {
+        QImageReader reader(QStringLiteral(":/") + source);
+        for (int i = 0; i < reader.imageCount() && original.isNull(); ++i) {
+            QVERIFY(reader.jumpToImage(i));
+            const QImage image = reader.read();
+            if (image.width() == sourceSize)
+                original = image.convertToFormat(QImage::Format_RGB32);
+        }
+    }
+    QVERIFY(!original.isNull());
+    QCOMPARE(copy.size(), original.size());
+    for (int y = 0; y < copy.height(); ++y)
+        for (int x = 0; x < copy.width(); ++x)
+            if (copy.pixel(x, y) != original.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("%1 differs from %2 at %3,%4")
+                                     .arg(decoded, source).arg(x).arg(y)));
+}
+
 void TestAssets::icoAgreesWithQtReader()
 {
     const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));

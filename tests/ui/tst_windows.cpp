@@ -9,11 +9,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +43,24 @@ void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers 
     QKeyEvent event(type, key, modifiers, text, autoRepeat);
     event.setTimestamp(timestamp);
     QApplication::sendEvent(target, &event);
+}
+
+// A box's font is the layout's font name where that is installed, and
+// otherwise resolves to the very face, size and weight that Qt resolves the
+// name itself to (through the substitutes and the fallbacks).
+void verifyFontAsNamed(const QFont& font, const QString& name, QFont::StyleHint hint) {
+    if (QFontDatabase::hasFamily(name))
+        QCOMPARE(font.family(), name);
+    QFont named(name);
+    named.setStyleHint(hint);
+    named.setPointSizeF(font.pointSizeF());
+    named.setWeight(font.weight());
+    const QFontInfo shown(font);
+    const QFontInfo byName(named);
+    QCOMPARE(shown.family(), byName.family());
+    QCOMPARE(shown.styleName(), byName.styleName());
+    QCOMPARE(shown.pixelSize(), byName.pixelSize());
+    QCOMPARE(shown.weight(), byName.weight());
 }
 
 QList<QWidget*> helpWindows() {
@@ -255,7 +276,7 @@ void TestWindows::mainWindow_appearance() {
         QCOMPARE(shot.pixel(2, 2), pal.color(QPalette::Base).rgb());
     }
     QCOMPARE(text1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    QCOMPARE(text1->font().family(), QStringLiteral("MS Sans Serif"));
+    verifyFontAsNamed(text1->font(), QStringLiteral("MS Sans Serif"), QFont::SansSerif);
     QCOMPARE(text1->font().pointSizeF(), 24.0);
     QCOMPARE(text1->font().weight(), QFont::Bold);
     QCOMPARE(text1->palette().color(QPalette::Text), QColor(255, 0, 0));
@@ -266,7 +287,7 @@ void TestWindows::mainWindow_appearance() {
     QVERIFY(text2);
     QVERIFY(!text2->isReadOnly());
     QVERIFY(!text2->hasFrame());
-    QCOMPARE(text2->font().family(), QStringLiteral("Lucida Handwriting"));
+    verifyFontAsNamed(text2->font(), QStringLiteral("Lucida Handwriting"), QFont::Cursive);
     QCOMPARE(text2->font().styleHint(), QFont::Cursive);
     QCOMPARE(text2->font().pointSizeF(), 8.25);
     QCOMPARE(text2->font().weight(), QFont::Normal);
@@ -337,7 +358,7 @@ void TestWindows::helpWindow_appearance() {
         QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(box->wordWrapMode(), QTextOption::WordWrap);
         QCOMPARE(box->palette().color(QPalette::Base), QColor(255, 192, 255));
-        QCOMPARE(box->font().family(), QStringLiteral("MS Sans Serif"));
+        verifyFontAsNamed(box->font(), QStringLiteral("MS Sans Serif"), QFont::SansSerif);
         QCOMPARE(box->font().pointSizeF(), 8.25);
         QCOMPARE(box->font().weight(), QFont::Bold);
         if (b.readOnly)
@@ -434,6 +455,13 @@ void TestWindows::pictureBoxes_drawPictureForScreen() {
     const QImage source = QImage(file).convertToFormat(QImage::Format_RGB32);
     QVERIFY2(!source.isNull(), qPrintable(file));
     QCOMPARE(source.size(), box->picture().size() * scale);
+    // The 1x picture is shown from its decoded copy where that lies in the
+    // program, not decoded at start.
+    const QResource decoded(QStringLiteral(":/%1.ppm").arg(picture));
+    QVERIFY(decoded.isValid());
+    QCOMPARE(decoded.compressionAlgorithm(), QResource::NoCompression);
+    QVERIFY(box->picture().constBits() > decoded.data());
+    QVERIFY(box->picture().constBits() < decoded.data() + decoded.size());
 
     const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), box->size() * scale);
@@ -464,7 +492,7 @@ void TestWindows::pictureBox_betweenRatios_scalesDoubledDown() {
     QFETCH(qreal, ratio);
     QWidget host;
     ui::PictureBox box(QStringLiteral("box"), QStringLiteral(":/arabic.jpg"), Qt::white, &host);
-    const QPixmap shown = box.pictureForRatio(ratio);
+    const QImage shown = box.pictureForRatio(ratio);
     QCOMPARE(shown.devicePixelRatio(), ratio);
     if (ratio == 1) {
         QCOMPARE(shown.cacheKey(), box.picture().cacheKey());
@@ -477,7 +505,7 @@ void TestWindows::pictureBox_betweenRatios_scalesDoubledDown() {
     if (ratio != 2)
         expected = expected.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     expected.setDevicePixelRatio(ratio);
-    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_RGB32),
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
              expected.convertToFormat(QImage::Format_RGB32));
 }
 

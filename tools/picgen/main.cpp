@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
@@ -518,7 +519,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 // Baseline JFIF, 4:2:0 (libjpeg's defaults through Qt's writer); high quality
 // so that thin strokes and the red marks stay clean.
-void writeJpeg(const QString& path, const QImage& img)
+QByteArray writeJpeg(const QString& path, const QImage& img)
 {
     QByteArray bytes;
     {
@@ -531,6 +532,33 @@ void writeJpeg(const QString& path, const QImage& img)
         if (!writer.write(img))
             fail(QStringLiteral("%1 için JPEG yazılamadı: %2").arg(path, writer.errorString()));
     }
+    writeFile(path, bytes);
+    return bytes;
+}
+
+bool isOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 255)
+                return false;
+    return true;
+}
+
+// An image as the program shows it, decoded once here, as a binary PPM: the
+// program shows it from its resources as it lies, with no decoder and no
+// copy at start.
+void writeDecoded(const QString& path, const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull())
+        fail(QStringLiteral("%1 için resim çözülemedi").arg(path));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ppm");
+    if (!writer.write(rgb))
+        fail(QStringLiteral("%1 yazılamadı: %2").arg(path, writer.errorString()));
     writeFile(path, bytes);
 }
 
@@ -573,7 +601,9 @@ int main(int argc, char** argv)
 
         const QDir out(outDir);
         const auto writePicture = [&](const QString& name, const Picture& picture) {
-            writeJpeg(out.filePath(name + QStringLiteral(".jpg")), picture.normal);
+            const QByteArray jpeg =
+                writeJpeg(out.filePath(name + QStringLiteral(".jpg")), picture.normal);
+            writeDecoded(out.filePath(name + QStringLiteral(".ppm")), QImage::fromData(jpeg, "jpeg"));
             writeJpeg(out.filePath(name + QStringLiteral("@2x.jpg")), picture.doubled);
         };
         writePicture(QStringLiteral("basmala"), renderBasmala(basmala[0], quran));
@@ -589,17 +619,36 @@ int main(int argc, char** argv)
             fail(error);
         writeFile(out.filePath(QStringLiteral("icon.ico")), ico);
 
-        // The larger sizes a desktop asks for, beside the ICO: plain RGB PNGs.
-        for (const int size : {64, 128, 256}) {
-            const QString path = out.filePath(QStringLiteral("icon-%1.png").arg(size));
+        const auto writePng = [&](const QImage& image) {
+            const QString path = out.filePath(QStringLiteral("icon-%1.png").arg(image.width()));
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             QImageWriter writer(&buffer, "png");
-            if (!writer.write(renderIcon(size, serifBold)))
+            if (!writer.write(image))
                 fail(QStringLiteral("%1 yazılamadı: %2").arg(path, writer.errorString()));
             writeFile(path, bytes);
+        };
+        // The ICO's own three images, as read back from it, for the window
+        // icon (all opaque): an ICO would load an image plugin at start.
+        {
+            QBuffer buffer(const_cast<QByteArray*>(&ico));
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "ico");
+            for (int i = 0; i < reader.imageCount(); ++i) {
+                if (!reader.jumpToImage(i))
+                    fail(QStringLiteral("icon.ico okunamadı"));
+                const QImage image = reader.read();
+                if (image.isNull())
+                    fail(QStringLiteral("icon.ico okunamadı: %1").arg(reader.errorString()));
+                if (!isOpaque(image))
+                    fail(QStringLiteral("icon.ico saydam: PPM saydamlık taşımaz"));
+                writeDecoded(out.filePath(QStringLiteral("icon-%1.ppm").arg(image.width())), image);
+            }
         }
+        // The larger sizes a desktop asks for, beside the ICO: plain RGB PNGs.
+        for (const int size : {64, 128, 256})
+            writePng(renderIcon(size, serifBold));
     } catch (const Failure& e) {
         std::fprintf(stderr, "picgen: %s\n", e.what());
         return 1;
