@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -25,6 +26,15 @@ protected:
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [] {
+                    // For finding where the memory goes: the mappings as
+                    // they stand at the first paint.
+                    const QByteArray smaps = qgetenv("DORVENYA_BENCH_SMAPS");
+                    if (!smaps.isEmpty()) {
+                        QFile in(QStringLiteral("/proc/self/smaps"));
+                        QFile out(QString::fromLocal8Bit(smaps));
+                        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                            out.write(in.readAll());
+                    }
                     const char byte = 1;
                     (void)!::write(3, &byte, 1);
                     ::_exit(0);
