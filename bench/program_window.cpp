@@ -1,6 +1,7 @@
 // The program's start, line for line as ui/main.cpp, ending at the first
 // paint of Form1: the start-up figure and the peak memory of the program.
 
+#include "countfile.h"
 #include "firstpaint.h"
 #include "form1.h"
 #include "onlyprogram.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     instance::OnlyProgram onlyProgram(countFilePath);
     if (onlyProgram.claim() != instance::OnlyProgram::Claim::Held)
         return 1;
+    counter::countfile::removeLeftovers(countFilePath);
 
     auto* form1 = new ui::Form1(countFilePath);
     bench::exitAfterFirstPaint(form1);
