@@ -545,6 +545,17 @@ bool isOpaque(const QImage& image)
     return true;
 }
 
+void writeImage(const QString& path, const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        fail(QStringLiteral("%1 yazılamadı: %2").arg(path, writer.errorString()));
+    writeFile(path, bytes);
+}
+
 // An image as the program shows it, decoded once here, as a binary PPM: the
 // program shows it from its resources as it lies, with no decoder and no
 // copy at start.
@@ -553,13 +564,7 @@ void writeDecoded(const QString& path, const QImage& image)
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull())
         fail(QStringLiteral("%1 için resim çözülemedi").arg(path));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "ppm");
-    if (!writer.write(rgb))
-        fail(QStringLiteral("%1 yazılamadı: %2").arg(path, writer.errorString()));
-    writeFile(path, bytes);
+    writeImage(path, rgb, "ppm");
 }
 
 } // namespace
@@ -619,16 +624,6 @@ int main(int argc, char** argv)
             fail(error);
         writeFile(out.filePath(QStringLiteral("icon.ico")), ico);
 
-        const auto writePng = [&](const QImage& image) {
-            const QString path = out.filePath(QStringLiteral("icon-%1.png").arg(image.width()));
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "png");
-            if (!writer.write(image))
-                fail(QStringLiteral("%1 yazılamadı: %2").arg(path, writer.errorString()));
-            writeFile(path, bytes);
-        };
         // The ICO's own three images, as read back from it, for the window
         // icon (all opaque): an ICO would load an image plugin at start.
         {
@@ -648,7 +643,8 @@ int main(int argc, char** argv)
         }
         // The larger sizes a desktop asks for, beside the ICO: plain RGB PNGs.
         for (const int size : {64, 128, 256})
-            writePng(renderIcon(size, serifBold));
+            writeImage(out.filePath(QStringLiteral("icon-%1.png").arg(size)),
+                       renderIcon(size, serifBold), "png");
     } catch (const Failure& e) {
         std::fprintf(stderr, "picgen: %s\n", e.what());
         return 1;
