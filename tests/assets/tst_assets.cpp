@@ -350,9 +350,6 @@ void TestAssets::icoReader_catchesFaults()
         QCOMPARE(f.entries[0].maskOpaque, opaque);
 }
 
-// What the program's window icon is made from: Qt must read all three
-// images, opaque, with the pixels our own reader finds (which checks the
-// bottom-up rows and the palette of the 16x16 image).
 // The program shows the 1x pictures and the window icon from their decoded
 // copies: each must be its source's pixels exactly, as Qt decodes the source,
 // and be stored uncompressed, or the program would decode it at start.
@@ -407,6 +404,9 @@ void TestAssets::decodedCopies_showTheirSources()
                                      .arg(decoded, source).arg(x).arg(y)));
 }
 
+// What the program's window icon is made from: Qt must read all three
+// images, opaque, with the pixels our own reader finds (which checks the
+// bottom-up rows and the palette of the 16x16 image).
 void TestAssets::icoAgreesWithQtReader()
 {
     const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));
