@@ -106,9 +106,10 @@ void OnlyProgram::release() {
     }
 }
 
-bool OnlyProgram::watchRequests() {
+bool OnlyProgram::makeRequestFile() {
     // Made anew and only by the lock's holder, which then truncates it
     // through its own handle: whatever stood at the name is never written.
+    m_requestFile.close();
     for (int i = 0; i < requestFileTries; ++i) {
         QFile::remove(m_requestPath);
         if (m_requestFile.open(QIODevice::ReadWrite | QIODevice::NewOnly))
@@ -121,6 +122,12 @@ bool OnlyProgram::watchRequests() {
         return false;
     }
     m_requestFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+bool OnlyProgram::watchRequests() {
+    if (!makeRequestFile())
+        return false;
     m_watcher = std::make_unique<QFileSystemWatcher>(QStringList{m_requestPath});
     connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &OnlyProgram::answerRequests);
     // A request written before the watch began is answered all the same.
@@ -130,7 +137,18 @@ bool OnlyProgram::watchRequests() {
 }
 
 void OnlyProgram::answerRequests() {
-    if (!m_requestFile.isOpen() || m_requestFile.size() == 0)
+    if (!m_requestFile.isOpen())
+        return;
+    // Removed under a program that runs for days (a cleaner of the folder):
+    // made again, or no later start could ask this one to come forward.
+    if (!QFileInfo::exists(m_requestPath)) {
+        // The watch went with the removed file.
+        m_watcher->removePath(m_requestPath);
+        if (makeRequestFile())
+            m_watcher->addPath(m_requestPath);
+        return;
+    }
+    if (m_requestFile.size() == 0)
         return;
     // Emptied first: that is the answer a waiting start ends on.
     if (!m_requestFile.resize(0))

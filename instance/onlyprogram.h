@@ -47,6 +47,7 @@ class OnlyProgram : public QObject {
     void comeForwardRequested();
 
   private:
+    bool makeRequestFile();
     bool watchRequests();
     void answerRequests();
     bool sendRequest();

@@ -70,6 +70,7 @@ class TestOnlyProgram : public QObject {
     void secondStart_asksHolderToComeForwardAndEnds();
     void killedHolder_nextStartTakesOver();
     void leftoverAtTheRequestName_isNeverWritten();
+    void requestFileRemoved_madeAgain();
     void releasedHolder_nextStartHolds();
     void otherPath_data();
     void otherPath();
@@ -171,6 +172,21 @@ void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
     QCOMPARE(asked.size(), 1);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("1234\r\n"));
+}
+
+// A cleaner of the temporary folder may remove the request file under a
+// program that runs for days: the holder makes it again and still answers.
+void TestOnlyProgram::requestFileRemoved_madeAgain() {
+    OnlyProgram guard(path());
+    QSignalSpy asked(&guard, &OnlyProgram::comeForwardRequested);
+    QCOMPARE(guard.claim(), Claim::Held);
+    const QString requestName =
+        QDir(m_tempFolder.path()).filePath(OnlyProgram::keyFor(path()) + QStringLiteral(".ask"));
+    QVERIFY(QFile::remove(requestName));
+    QTRY_VERIFY(QFile::exists(requestName));
+    Start second(path());
+    QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
+    QCOMPARE(asked.size(), 1);
 }
 
 void TestOnlyProgram::releasedHolder_nextStartHolds() {
