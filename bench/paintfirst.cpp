@@ -9,6 +9,7 @@
 // Prints medians and their ratio.
 
 #include "countwindow.h"
+#include "measure.h"
 #include "form1.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,19 +26,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::Clock;
+using bench::median;
+using bench::ms;
 
 [[noreturn]] void die(const char* message)
 {

@@ -9,7 +9,8 @@
 // the ratios of runs made side by side. REFERENCE, when given, is measured
 // the same way to show how much of the gap any text on screen explains.
 
-#include <algorithm>
+#include "measure.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 namespace {
+
+using bench::median;
 
 struct Sample {
     double ms = 0;
@@ -81,14 +84,6 @@ Sample runOnce(const char* path)
         die(std::string(path) + " did not reach its first paint (is DISPLAY set?)");
 
     return {std::chrono::duration<double, std::milli>(painted_at - start).count(), usage.ru_maxrss};
-}
-
-template <typename T>
-double median(std::vector<T> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? double(v[n / 2]) : (double(v[n / 2 - 1]) + double(v[n / 2])) / 2;
 }
 
 } // namespace
