@@ -119,4 +119,10 @@ QString readFirstField(QIODevice& device, const QString& pathForErrors)
     return QString::fromUtf8(field);
 }
 
+// The save itself is the system's (countfile_unix.cpp, countfile_win.cpp).
+void Rewrite::writeLineAndCommit(const QString& text)
+{
+    writeAndCommit(detail::lineFor(text));
+}
+
 } // namespace counter::countfile

@@ -148,11 +148,6 @@ void Rewrite::open()
     m_temp = std::move(temp);
 }
 
-void Rewrite::writeLineAndCommit(const QString& text)
-{
-    writeAndCommit(detail::lineFor(text));
-}
-
 void Rewrite::writeAndCommit(const QByteArray& content)
 {
     Temporary& temp = *m_temp;
