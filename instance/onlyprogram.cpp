@@ -44,6 +44,22 @@ QString OnlyProgram::keyFor(const QString& countFilePath) {
     return QStringLiteral("dorvenya-") + QString::fromLatin1(hash.toHex().left(32));
 }
 
+namespace {
+
+// The folder of the lock and the request file, the same for every start of
+// the user's programs; empty when the system names none that exists (Qt
+// would then use the working folder, which may differ from one start to the
+// next).
+QString lockFolder() {
+    const QString runtime = runtimeFolder();
+    if (!runtime.isEmpty())
+        return runtime;
+    const QString temporary = QDir::tempPath();
+    return !temporary.isEmpty() && QFileInfo(temporary).isDir() ? temporary : QString();
+}
+
+} // namespace
+
 OnlyProgram::OnlyProgram(const QString& countFilePath, int waitMs, QObject* parent)
     : QObject(parent), m_key(keyFor(countFilePath)), m_waitMs(waitMs), m_folder(lockFolder()),
       m_lock(QDir(m_folder).filePath(m_key + QStringLiteral(".lock"))),

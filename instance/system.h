@@ -14,10 +14,8 @@ void allowRunningProgramToComeForward();
 // A POSIX file can be deleted while open.
 bool lockGoesWithHolder();
 
-// The folder of the lock and the request file, the same for every start of
-// the user's programs; empty when the system names none that exists (Qt
-// would then use the working folder, which may differ from one start to the
-// next).
-QString lockFolder();
+// The user's private runtime folder, where the system has one the lock and
+// the request file are better kept in than the temporary folder; else empty.
+QString runtimeFolder();
 
 } // namespace instance

@@ -1,8 +1,6 @@
 #include "system.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,18 +14,17 @@ bool lockGoesWithHolder() {
     return false;
 }
 
-QString lockFolder() {
-    // The user's runtime folder, where the session has one: private, in
-    // memory and emptied at logout, so the lock costs no disk sync (Qt syncs
-    // a lock file as it writes it) and none outlives the session. Only if it
-    // is the user's own and closed to others, as the desktop makes it.
+QString runtimeFolder() {
+    // The session's, where it has one: private, in memory and emptied at
+    // logout, so the lock costs no disk sync (Qt syncs a lock file as it
+    // writes it) and none outlives the session. Only if it is the user's own
+    // and closed to others, as the desktop makes it.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     struct stat st;
     if (!runtime.isEmpty() && ::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
         st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
         return QFile::decodeName(runtime);
-    const QString temporary = QDir::tempPath();
-    return !temporary.isEmpty() && QFileInfo(temporary).isDir() ? temporary : QString();
+    return {};
 }
 
 } // namespace instance

@@ -1,8 +1,5 @@
 #include "system.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <windows.h>
 
 namespace instance {
@@ -17,10 +14,9 @@ bool lockGoesWithHolder() {
     return true;
 }
 
-QString lockFolder() {
-    // The user's own temporary folder.
-    const QString temporary = QDir::tempPath();
-    return !temporary.isEmpty() && QFileInfo(temporary).isDir() ? temporary : QString();
+// Windows' temporary folder is the user's own already.
+QString runtimeFolder() {
+    return {};
 }
 
 } // namespace instance
