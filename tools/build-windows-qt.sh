@@ -23,21 +23,43 @@ options=(
     -DFEATURE_system_freetype=OFF
     -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_pcre2=OFF
-    # what the program and its tests do not use
+    # Left out: what neither the program, its tests nor its package load.
+    # Databases, D-Bus, printing, threads pools and XML: never used.
     -DFEATURE_sql=OFF
     -DFEATURE_dbus=OFF
-    -DFEATURE_icu=OFF
-    -DFEATURE_openssl=OFF
     -DFEATURE_printsupport=OFF
     -DFEATURE_concurrent=OFF
     -DFEATURE_xml=OFF
-    -DFEATURE_opengl_desktop=OFF
-    -DFEATURE_opengl_dynamic=ON
+    # Qt Network, with its TLS and network-information plugins: the
+    # one-program guard works on files with Qt Core alone.
+    -DFEATURE_network=OFF
+    -DFEATURE_openssl=OFF
+    # ICU: Qt's own collation and text boundaries serve Turkish text.
+    -DFEATURE_icu=OFF
+    # OpenGL and the OpenGL Widgets module: the windows are plain widgets
+    # painted by the raster engine.
+    -DFEATURE_opengl=OFF
+    # The Direct2D platform plugin: the program runs on the "windows" one.
+    -DFEATURE_direct2d=OFF
+    # FreeType, and with it the "offscreen" platform plugin: on Windows text
+    # is drawn by the system's font engines, and the tests under Wine run on
+    # the "windows" platform, as the program does.
+    -DFEATURE_freetype=OFF
+    # Markdown in text documents (the bundled md4c): no text is markdown.
+    -DFEATURE_textmarkdownreader=OFF
+    -DFEATURE_textmarkdownwriter=OFF
+    # The GIF and ICO readers: the pictures are JPEG and the window icon is
+    # shown from decoded copies; only the JPEG plugin ships.
+    -DFEATURE_gif=OFF
+    -DFEATURE_ico=OFF
     # Debian's source leaves out src/3rdparty/wintab
     -DFEATURE_tabletevent=OFF
 )
 
-hash=$( (printf '%s\n' "$qt_version" "${options[@]}"; cat "$toolchain" "$0") | sha256sum | cut -c1-12)
+# The cache is named after what changes the result: the Qt version, the
+# options, the toolchain file and the compiler; not this script's comments.
+hash=$( (printf '%s\n' "$qt_version" "${options[@]}"; cat "$toolchain"
+         x86_64-w64-mingw32-g++-posix --version | head -n 1) | sha256sum | cut -c1-12)
 cache_root=${DORVENYA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dorvenya}
 prefix="$cache_root/qt-$qt_version-mingw64-$hash"
 
@@ -76,7 +98,7 @@ cmake -G Ninja -S qt6-base-src -B build \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     "${options[@]}" >&2
-echo "Building Qt for Windows (about 25 minutes on 2 cores)" >&2
+echo "Building Qt for Windows (about 30 minutes on 2 cores)" >&2
 cmake --build build -j "$(nproc)" >&2
 rm -rf "$prefix"
 cmake --install build >&2
