@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./tools/install-deps.sh
+./tools/install-deps.sh test
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target bench
 

@@ -38,7 +38,7 @@ options=(
     -DFEATURE_icu=OFF
     # OpenGL and the OpenGL Widgets module: the windows are plain widgets
     # painted by the raster engine.
-    -DFEATURE_opengl=OFF
+    -DINPUT_opengl=no
     # The Direct2D platform plugin: the program runs on the "windows" one.
     -DFEATURE_direct2d=OFF
     # FreeType, and with it the "offscreen" platform plugin: on Windows text

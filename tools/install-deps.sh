@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing the
-# program needs. Skips what is already installed.
+# Installs the Debian packages a task needs, skipping what is installed.
+#   install-deps.sh run    building and running the program (tools/run.sh)
+#   install-deps.sh test   that, and everything the tests, the Windows build,
+#                          the benchmarks and the picture generator need
 set -euo pipefail
 
-packages=(
-    # build
+task=${1:-test}
+
+# About 660 MB on a clean Debian 12.
+run_packages=(
     cmake
     ninja-build
     g++
     qt6-base-dev
     libgl-dev
+    # the faces the windows are laid out with, as the .deb declares them
+    fonts-liberation
+    fonts-urw-base35
+    fonts-dejavu-core
+)
+
+# About 2 GB more.
+test_packages=(
     # sanitizers and the fuzzer
     clang
     libclang-rt-14-dev
     # fault tests: setpriv, unshare, chattr
     util-linux
     e2fsprogs
-    # GUI tests: a real X server, typing, screenshots, fonts
+    # GUI tests: a real X server, typing, screenshots
     xvfb
     xauth
     xdotool
@@ -24,10 +36,8 @@ packages=(
     # a window manager, for minimising and bringing windows forward
     openbox
     imagemagick
-    fonts-dejavu-core
     # the picture generator
     fonts-hosny-amiri
-    fonts-liberation
     # desktop integration and packaging checks
     desktop-file-utils
     appstream
@@ -39,10 +49,18 @@ packages=(
     zip
     wine64
     fonts-wine
-    # the package test's clean Debian 12, and the cursive font the package declares
+    # the package test's clean Debian 12
     debootstrap
-    fonts-urw-base35
 )
+
+case "$task" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

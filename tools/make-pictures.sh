@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./tools/install-deps.sh
+./tools/install-deps.sh test
 
 build="${PICGEN_BUILD_DIR:-build/tools}"
 cmake --preset tools -B "$build" >/dev/null

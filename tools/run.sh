@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./tools/install-deps.sh
+./tools/install-deps.sh run
 cmake --preset default >/dev/null
 cmake --build --preset default --target dorvenya -j "$(nproc)"
 exec ./build/default/ui/dorvenya
