@@ -2,10 +2,12 @@
 
 #include <QString>
 
+#include <filesystem>
+
 namespace counter {
 
 // The count file of this system; only program start asks, once.
-QString countFilePath();
+std::filesystem::path countFilePath();
 
 // Windows' rule, with its two folders given: the root of drive C and the
 // folder where Windows keeps older programs' redirected copies of its files.
@@ -14,6 +16,6 @@ QString countFilePath();
 // 3. else the redirected copy, made now from the root's file when that one
 //    can be read. Should that copy fail, the root's file is kept: its count
 //    shows, and a save reports why it cannot be written.
-QString chooseCountFile(const QString& rootFolder, const QString& redirectFolder);
+std::filesystem::path chooseCountFile(const QString& rootFolder, const QString& redirectFolder);
 
 } // namespace counter

@@ -1,12 +1,18 @@
 #include "countfileplace.h"
 #include "counteroperations.h"
+#include "countfile.h"
 #include "entries.h"
 #include "fakeview.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -41,6 +47,7 @@ private slots:
     void choose_data();
     void choose();
     void choose_copyImpossible_keepsRootFile();
+    void countFilePath_homeNameNotUtf8_keepsItsBytes();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -113,8 +120,8 @@ void TestCountFilePlace::choose()
     if (!rootTakesFiles)
         QVERIFY(entries::make("refusing-folder", root()));
 
-    const QString path = counter::chooseCountFile(root(), redirect());
-    QCOMPARE(QDir::cleanPath(path),
+    const std::filesystem::path path = counter::chooseCountFile(root(), redirect());
+    QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(counter::countfile::displayPath(path))),
              QDir(chosen == "root" ? root() : redirect()).filePath(QStringLiteral("dorvenya.txt")));
     // The probe leaves nothing behind.
     QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -142,8 +149,9 @@ void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
     writeBytes(m_dir->filePath("Local"), "in the way");
     QVERIFY(entries::make("refusing-folder", root()));
 
-    const QString path = counter::chooseCountFile(root(), redirect());
-    QCOMPARE(QDir::cleanPath(path), QDir(root()).filePath(QStringLiteral("dorvenya.txt")));
+    const std::filesystem::path path = counter::chooseCountFile(root(), redirect());
+    QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(counter::countfile::displayPath(path))),
+             QDir(root()).filePath(QStringLiteral("dorvenya.txt")));
     FakeView view;
     counter::CounterOperations ops(view, path, QLocale(QLocale::Turkish, QLocale::Turkey));
     ops.startupLoad();
@@ -151,6 +159,39 @@ void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
     ops.countOperation();
     QCOMPARE(view.reports.size(), 1);
     QCOMPARE(readBytes(QDir(root()).filePath("dorvenya.txt")), QByteArray("1250\r\n"));
+}
+
+// A home folder named in Latin-1 ("caf\xe9"), as older systems made them: the
+// count there shows and the next count goes into that very file.
+void TestCountFilePlace::countFilePath_homeNameNotUtf8_keepsItsBytes()
+{
+    if (!entries::has("undecodable-name"))
+        QSKIP("file names here are text, not bytes");
+    const std::filesystem::path home =
+        std::filesystem::path(QFile::encodeName(m_dir->path()).toStdString()) / "caf\xe9";
+    const auto removeHome = qScopeGuard([&home] { std::filesystem::remove_all(home); });
+    QVERIFY(std::filesystem::create_directory(home));
+    const std::filesystem::path file = home / "dorvenya.txt";
+    std::ofstream(file, std::ios::binary) << "1250\r\n";
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+    qputenv("HOME", QByteArray::fromStdString(home.native()));
+
+    const std::filesystem::path path = counter::countFilePath();
+    QCOMPARE(QByteArray::fromStdString(path.native()), QByteArray::fromStdString(file.native()));
+    FakeView view;
+    counter::CounterOperations ops(view, path, QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.startupLoad();
+    QCOMPARE(view.text, QStringLiteral("1250"));
+    ops.countOperation();
+    QVERIFY(view.reports.isEmpty());
+    QCOMPARE(view.text, QStringLiteral("1251"));
+    std::ifstream in(file, std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+             std::string("1251\r\n"));
+    // Nothing was made at a decoded look-alike of the name.
+    const auto names = std::filesystem::directory_iterator(home.parent_path());
+    QCOMPARE(std::distance(begin(names), end(names)), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCountFilePlace)
