@@ -57,11 +57,16 @@ std::filesystem::path chooseCountFile(const QString& rootFolder, const QString& 
     if (original.error() != QFileDevice::NoError)
         return rootFile;
     try {
+        // Made under a temporary name and then given its own, never over a
+        // file already there: a start looking meanwhile finds no copy or a
+        // whole one.
         countfile::Rewrite copy(redirected, countfile::Rewrite::Mode::CreateNew);
         copy.open();
         copy.writeAndCommit(content);
     } catch (const runtime::RuntimeErrorException&) {
-        return rootFile;
+        // Another start at the same moment may have made it first: then
+        // that copy is the count, for both starts.
+        return isThere(redirectedText) ? redirected : rootFile;
     }
     return redirected;
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -47,6 +49,7 @@ private slots:
     void choose_data();
     void choose();
     void choose_copyImpossible_keepsRootFile();
+    void choose_twoFirstStartsAtOnce_sameFile();
     void countFilePath_homeNameNotUtf8_keepsItsBytes();
 
 private:
@@ -159,6 +162,45 @@ void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
     ops.countOperation();
     QCOMPARE(view.reports.size(), 1);
     QCOMPARE(readBytes(QDir(root()).filePath("dorvenya.txt")), QByteArray("1250\r\n"));
+}
+
+// Two first starts at the same moment on a root that takes no new files:
+// while one copies the root's count into the redirect folder, the other
+// looks there. Both must count in the same file, or the one in the root
+// fails every save and the other's count is the only one kept.
+void TestCountFilePlace::choose_twoFirstStartsAtOnce_sameFile()
+{
+    if (!entries::has("refusing-folder"))
+        QSKIP("no folder here refuses new files");
+    const std::filesystem::path redirected =
+        counter::countfile::pathFromText(QDir(redirect()).filePath(QStringLiteral("dorvenya.txt")));
+    for (int round = 0; round < 40; ++round) {
+        QVERIFY(QDir().mkpath(root()));
+        writeBytes(QDir(root()).filePath("dorvenya.txt"), "1250\r\n");
+        QVERIFY(entries::make("refusing-folder", root()));
+
+        std::filesystem::path chosen[2];
+        std::latch ready(2);
+        const auto start = [&](int i) {
+            ready.arrive_and_wait();
+            chosen[i] = counter::chooseCountFile(root(), redirect());
+        };
+        std::thread first(start, 0);
+        std::thread second(start, 1);
+        first.join();
+        second.join();
+
+        QCOMPARE(counter::countfile::displayPath(chosen[0]), counter::countfile::displayPath(redirected));
+        QCOMPARE(counter::countfile::displayPath(chosen[1]), counter::countfile::displayPath(redirected));
+        QCOMPARE(readBytes(QDir(redirect()).filePath("dorvenya.txt")), QByteArray("1250\r\n"));
+        // Neither start left a temporary file of its copy.
+        QCOMPARE(QDir(redirect()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"dorvenya.txt"});
+
+        entries::release(root());
+        QVERIFY(QDir(m_dir->path()).removeRecursively());
+        QVERIFY(QDir().mkpath(m_dir->path()));
+    }
 }
 
 // A home folder named in Latin-1 ("caf\xe9"), as older systems made them: the
