@@ -33,6 +33,17 @@ Entry replaceableEntry(const std::filesystem::path& path);
 // Opens the file for reading; false with the system's reason. Per system.
 bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason);
 
+// How long a Windows save waits while another program holds the file (a
+// virus scanner, an indexer, a backup tool): after the first try, up to
+// `retries` more, the n-th after n times firstWaitMs, 1.4 s in all. Tests
+// replace wait so that they need not sleep; null is the system's sleep.
+struct RetryWaits {
+    int retries = 10;
+    int firstWaitMs = 25;
+    void (*wait)(int milliseconds) = nullptr;
+};
+RetryWaits& retryWaits(); // Windows only
+
 // The content of the file: the count text, then CR LF.
 QByteArray lineFor(const QString& text);
 

@@ -423,9 +423,9 @@ void TestCountFile::rewrite_fileInUse_keepsOldFile()
         rewrite.writeLineAndCommit("6");
         QFAIL("no error raised");
     } catch (const runtime::RuntimeErrorException& e) {
-        QCOMPARE(e.error().number, number(ErrorNumber::CountFileWriteFailed));
-        // The system's reason is named (Windows says "access denied" or "in use").
-        QVERIFY2(!e.error().description.contains(QStringLiteral("bilinmeyen")), qPrintable(e.error().description));
+        // Held for longer than a save waits: said so, not "access denied".
+        QCOMPARE(e.error().number, number(ErrorNumber::CountFileInUse));
+        QVERIFY2(e.error().description.contains(QStringLiteral("kullanılıyor")), qPrintable(e.error().description));
     }
     entries::release(path());
     QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
