@@ -217,10 +217,10 @@ void TestCountFilePlace::countFilePath_homeNameNotUtf8_keepsItsBytes()
     std::ofstream(file, std::ios::binary) << "1250\r\n";
     const QByteArray oldHome = qgetenv("HOME");
     const auto restoreHome = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
-    qputenv("HOME", QByteArray::fromStdString(home.native()));
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
 
     const std::filesystem::path path = counter::countFilePath();
-    QCOMPARE(QByteArray::fromStdString(path.native()), QByteArray::fromStdString(file.native()));
+    QCOMPARE(QByteArray::fromStdString(path.string()), QByteArray::fromStdString(file.string()));
     FakeView view;
     counter::CounterOperations ops(view, path, QLocale(QLocale::Turkish, QLocale::Turkey));
     ops.startupLoad();
