@@ -299,7 +299,8 @@ void Rewrite::open()
         return result;
     });
     if (temp->handle == INVALID_HANDLE_VALUE) {
-        // Access denied for a new name is the folder's rights, not a holder.
+        // Access denied for a new name that lasts past the waits is the
+        // folder's rights, not a holder: said as such.
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
             fail(ErrorNumber::CountFileInUse, m_path);
         fail(ErrorNumber::CountFileNotWritable, m_path, windowsReason(error));
