@@ -1,5 +1,6 @@
 #include "countwindow.h"
 
+#include "countfile.h"
 #include "form1.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ CountWindow openOnNewCount(const QString& folder, const char** error)
             return {};
         }
     }
-    auto* form1 = new ui::Form1(window.countPath);
+    auto* form1 = new ui::Form1(counter::countfile::pathFromText(window.countPath));
     form1->show();
     if (!QTest::qWaitForWindowExposed(form1)) {
         *error = "Form1 was not shown";

@@ -14,9 +14,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(DORVENYA_APP_ID));
 
-    const QString countFilePath = QDir::homePath() + QStringLiteral("/dorvenya.txt");
+    const std::filesystem::path countFilePath =
+        counter::countfile::pathFromText(QDir::homePath() + QStringLiteral("/dorvenya.txt"));
 
-    instance::OnlyProgram onlyProgram(countFilePath);
+    instance::OnlyProgram onlyProgram(counter::countfile::displayPath(countFilePath));
     if (onlyProgram.claim() != instance::OnlyProgram::Claim::Held)
         return 1;
     counter::countfile::removeLeftovers(countFilePath);

@@ -23,7 +23,7 @@ QString resetPrompt() { return QStringLiteral("Sayıyı sıfırlamak istediğini
 
 } // namespace
 
-CounterOperations::CounterOperations(CounterView& view, QString countFilePath, QLocale locale)
+CounterOperations::CounterOperations(CounterView& view, std::filesystem::path countFilePath, QLocale locale)
     : m_view(view), m_path(std::move(countFilePath)), m_locale(std::move(locale))
 {
 }

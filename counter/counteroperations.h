@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <filesystem>
+
 namespace counter {
 
 // The three handlers of the main window's counter. Each runs to its end and
@@ -13,7 +15,7 @@ class CounterOperations {
 public:
     // countFilePath: where the count file lives; locale: the user's regional
     // settings (QLocale::system() in the program).
-    CounterOperations(CounterView& view, QString countFilePath, QLocale locale);
+    CounterOperations(CounterView& view, std::filesystem::path countFilePath, QLocale locale);
 
     // Load of Form1: author's name, make sure the count file exists, put its
     // first field into the count text. Failures are silent (empty count text).
@@ -25,7 +27,7 @@ public:
 
 private:
     CounterView& m_view;
-    QString m_path;
+    std::filesystem::path m_path;
     QLocale m_locale;
 };
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 
-#include <cerrno>
 
 using runtime::ErrorNumber;
 using runtime::makeError;
@@ -21,12 +20,17 @@ namespace counter::countfile {
 
 namespace detail {
 
-void fail(ErrorNumber number, const QString& path, const QString& reason)
+void fail(ErrorNumber number, const QString& shownPath, const QString& reason)
 {
-    throw RuntimeErrorException(makeError(number, QDir::toNativeSeparators(path), reason));
+    throw RuntimeErrorException(makeError(number, QDir::toNativeSeparators(shownPath), reason));
 }
 
-Entry replaceableEntry(const QString& path)
+void fail(ErrorNumber number, const std::filesystem::path& path, const QString& reason)
+{
+    fail(number, displayPath(path), reason);
+}
+
+Entry replaceableEntry(const std::filesystem::path& path)
 {
     const Entry entry = inspect(path);
     if (entry == Entry::NoFile)
@@ -43,20 +47,28 @@ QByteArray lineFor(const QString& text)
     return text.toUtf8() + QByteArrayLiteral("\r\n");
 }
 
+namespace {
+
+const QByteArray marker = QByteArrayLiteral(".~dorvenya-save-");
+constexpr qsizetype randomLength = 12; // 36^12: about 62 bits
+const char randomCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+} // namespace
+
 QByteArray temporaryName(const QByteArray& fileName)
 {
-    return '.' + fileName + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    QByteArray name = '.' + fileName + marker;
+    for (qsizetype i = 0; i < randomLength; ++i)
+        name += randomCharacters[QRandomGenerator::global()->bounded(36)];
+    return name;
 }
 
 bool isTemporaryName(const QByteArray& entryName, const QByteArray& fileName)
 {
-    const QByteArray prefix = '.' + fileName + '.';
-    if (!entryName.startsWith(prefix))
+    const QByteArray prefix = '.' + fileName + marker;
+    if (entryName.size() != prefix.size() + randomLength || !entryName.startsWith(prefix))
         return false;
     const QByteArray random = entryName.mid(prefix.size());
-    // 2^64 - 1 is 13 digits in base 36.
-    if (random.isEmpty() || random.size() > 13)
-        return false;
     return std::all_of(random.begin(), random.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
@@ -65,21 +77,20 @@ bool isTemporaryName(const QByteArray& entryName, const QByteArray& fileName)
 
 using detail::fail;
 
-void create(const QString& path)
+void create(const std::filesystem::path& path)
 {
     Rewrite rewrite(path, Rewrite::Mode::CreateNew);
     rewrite.open();
     rewrite.writeLineAndCommit(runtime::integerToText(0));
 }
 
-QString readFirstField(const QString& path)
+QString readFirstField(const std::filesystem::path& path)
 {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        fail(ErrorNumber::CountFileNotReadable, path,
-             errno != 0 ? runtime::systemReason(errno) : file.errorString());
-    return readFirstField(file, path);
+    QFile file;
+    QString reason;
+    if (!detail::openForReading(file, path, reason))
+        fail(ErrorNumber::CountFileNotReadable, path, reason);
+    return readFirstField(file, displayPath(path));
 }
 
 QString readFirstField(QIODevice& device, const QString& pathForErrors)

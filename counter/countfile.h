@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 
 class QByteArray;
@@ -10,8 +11,18 @@ class QIODevice;
 namespace counter {
 
 // The count file: one line, the count text then CR LF. Every function takes
-// its path; failures throw runtime::RuntimeErrorException.
+// its path as the system's own (bytes on Linux, so that a folder name that is
+// no valid UTF-8 keeps its bytes; UTF-16 on Windows); failures throw
+// runtime::RuntimeErrorException.
 namespace countfile {
+
+// The path as shown to the user, with the system's separators. Only for
+// messages: on Linux, bytes that are no valid UTF-8 do not survive it.
+QString displayPath(const std::filesystem::path& path);
+
+// A path given as text (Qt's folders, a command line): as the system encodes
+// file names.
+std::filesystem::path pathFromText(const QString& text);
 
 // Longest first field taken as a count; a longer one is no count and is not
 // kept in memory.
@@ -20,23 +31,26 @@ inline constexpr qsizetype maxFieldBytes = 64 * 1024;
 // True for a regular file, or a symbolic link to one. A folder, a dangling
 // link, a fifo or a device of that name does not count, nor on Windows a
 // hidden or system file.
-bool exists(const QString& path);
+bool exists(const std::filesystem::path& path);
 
 // Creates the file holding "0" (the same atomic rewrite as a count). Never
 // replaces what stands at the path, also what exists() does not count.
-void create(const QString& path);
+void create(const std::filesystem::path& path);
 
 // Removes what saves killed between naming their temporary file and putting
 // it in place left beside the count file (or beside the file its link points
-// to): ".dorvenya.txt." and a random part. Only for the one program that
-// saves to this count file, before it saves. Failures are ignored.
-void removeLeftovers(const QString& path);
+// to): regular files named exactly as a save names them (see
+// detail::temporaryName), owned by this user and last written more than
+// leftoverAgeSeconds ago, so that a save still in flight, here or by another
+// user on a shared drive, keeps its file. Failures are ignored.
+inline constexpr int leftoverAgeSeconds = 60;
+void removeLeftovers(const std::filesystem::path& path);
 
 // The first field: leading blanks skipped (and a UTF-8 byte order mark before
 // them), up to the first comma, CR, LF or the end of the file. Bytes are
 // decoded as UTF-8; invalid ones become U+FFFD. Throws at the end of the
 // file before any field character (empty or blanks-only file).
-QString readFirstField(const QString& path);
+QString readFirstField(const std::filesystem::path& path);
 QString readFirstField(QIODevice& device, const QString& pathForErrors);
 
 // An atomic rewrite in two steps, so that a file that cannot be opened fails
@@ -49,7 +63,7 @@ public:
         CreateNew, // a new count file: whatever stands at the path is left alone
     };
 
-    explicit Rewrite(const QString& path, Mode mode = Mode::Replace);
+    explicit Rewrite(const std::filesystem::path& path, Mode mode = Mode::Replace);
     ~Rewrite();
     Rewrite(const Rewrite&) = delete;
     Rewrite& operator=(const Rewrite&) = delete;
@@ -68,7 +82,7 @@ private:
     // Drops the unfinished temporary file; the old count file stays.
     void discard();
 
-    QString m_path;
+    std::filesystem::path m_path;
     Mode m_mode;
     std::unique_ptr<Temporary> m_temp;
 };

@@ -5,11 +5,16 @@
 #include "runtimeerror.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+
+#include <filesystem>
 
 namespace counter::countfile::detail {
 
-[[noreturn]] void fail(runtime::ErrorNumber number, const QString& path, const QString& reason = QString());
+[[noreturn]] void fail(runtime::ErrorNumber number, const QString& shownPath, const QString& reason = QString());
+[[noreturn]] void fail(runtime::ErrorNumber number, const std::filesystem::path& path,
+                       const QString& reason = QString());
 
 // What stands at the count file's path, seen before it is replaced.
 enum class Entry {
@@ -20,18 +25,33 @@ enum class Entry {
     NoFile,     // a folder, a fifo, a dangling link, ...
 };
 
-Entry inspect(const QString& path); // per system
+Entry inspect(const std::filesystem::path& path); // per system
 
 // What stands at the path, refusing what a save must not replace.
-Entry replaceableEntry(const QString& path);
+Entry replaceableEntry(const std::filesystem::path& path);
+
+// Opens the file for reading; false with the system's reason. Per system.
+bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason);
+
+// How long a Windows save waits while another program holds the file (a
+// virus scanner, an indexer, a backup tool): after the first try, up to
+// `retries` more, the n-th after n times firstWaitMs, 1.4 s in all. Tests
+// replace wait so that they need not sleep; null is the system's sleep.
+struct RetryWaits {
+    int retries = 10;
+    int firstWaitMs = 25;
+    void (*wait)(int milliseconds) = nullptr;
+};
+RetryWaits& retryWaits(); // Windows only
 
 // The content of the file: the count text, then CR LF.
 QByteArray lineFor(const QString& text);
 
-// The name of a save's temporary file beside fileName: a dot, fileName, a
-// dot and a random 64-bit number in base 36.
+// The name of a save's temporary file beside fileName: a dot, fileName,
+// ".~dorvenya-save-" and twelve random characters of 0-9 and a-z. No editor,
+// backup tool or person names a file so; start-up removes only this form.
 QByteArray temporaryName(const QByteArray& fileName);
-// Whether entryName is such a name for fileName.
+// Whether entryName is exactly such a name for fileName.
 bool isTemporaryName(const QByteArray& entryName, const QByteArray& fileName);
 
 } // namespace counter::countfile::detail

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,31 +20,57 @@ namespace counter::countfile {
 using detail::Entry;
 using detail::fail;
 
+QString displayPath(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+std::filesystem::path pathFromText(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
 namespace detail {
 
-Entry inspect(const QString& path)
+Entry inspect(const std::filesystem::path& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const char* native = path.c_str();
     struct stat entry {};
-    if (::lstat(native.constData(), &entry) != 0)
+    if (::lstat(native, &entry) != 0)
         return Entry::Missing;
     struct stat target {};
-    if (::stat(native.constData(), &target) != 0 || !S_ISREG(target.st_mode))
+    if (::stat(native, &target) != 0 || !S_ISREG(target.st_mode))
         return Entry::NoFile;
     // No write bit at all is the read-only mark a user sets; root passes
     // access(), so the bits are checked as well. access() also catches an
     // immutable file and a read-only file system.
-    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
+    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native, W_OK) != 0)
         return Entry::ReadOnlyFile;
     return Entry::File;
 }
 
+// Opened by its bytes: QFile would take the name through text.
+bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = runtime::systemReason(errno);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace detail
 
-bool exists(const QString& path)
+bool exists(const std::filesystem::path& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Written with plain system calls rather than QSaveFile: Qt 6.4's commit()
@@ -89,18 +116,28 @@ int syncFolderOf(const QByteArray& target)
     return (result == EINVAL || result == ENOTSUP) ? 0 : result;
 }
 
-// Removes the regular files in folder named as a save's temporary file for fileName.
+// Removes from folder the leftovers of saves to fileName: regular files (no
+// link, folder or fifo) of the temporary form, this user's own, last written
+// long enough ago that no save can still be writing them.
 void removeTemporariesOf(const QByteArray& folder, const QByteArray& fileName)
 {
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
+    const uid_t user = ::geteuid();
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     while (const dirent* entry = ::readdir(dir)) {
         if (!detail::isTemporaryName(QByteArray(entry->d_name), fileName))
             continue;
         struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != user)
+            continue;
+        // A time ahead of the clock is no proof of age either.
+        const time_t age = now.tv_sec - st.st_mtim.tv_sec;
+        if (age >= leftoverAgeSeconds)
             ::unlinkat(dirFd, entry->d_name, 0);
     }
     ::closedir(dir);
@@ -108,11 +145,11 @@ void removeTemporariesOf(const QByteArray& folder, const QByteArray& fileName)
 
 } // namespace
 
-void removeLeftovers(const QString& path)
+void removeLeftovers(const std::filesystem::path& path)
 {
     // Saves put their temporary file beside the file a link points to, and
     // beside the path itself while there was no file to follow.
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = QByteArray::fromStdString(path.native());
     QByteArray targets[2] = {native, {}};
     if (char* real = ::realpath(native.constData(), nullptr)) {
         if (native != real)
@@ -125,7 +162,7 @@ void removeLeftovers(const QString& path)
     }
 }
 
-Rewrite::Rewrite(const QString& path, Mode mode) : m_path(path), m_mode(mode) {}
+Rewrite::Rewrite(const std::filesystem::path& path, Mode mode) : m_path(path), m_mode(mode) {}
 
 Rewrite::~Rewrite()
 {
@@ -150,7 +187,7 @@ void Rewrite::open()
         fail(ErrorNumber::CountFileNotWritable, m_path, runtime::systemReason(EEXIST));
 
     auto temp = std::make_unique<Temporary>();
-    temp->target = QFile::encodeName(m_path);
+    temp->target = QByteArray::fromStdString(m_path.native());
     bool keepMode = false;
     mode_t mode = 0666;
     if (entry == Entry::File) {

@@ -4,9 +4,12 @@
 #include "runtimeerror.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <qt_windows.h>
+#include <aclapi.h>
+
+#include <functional>
+#include <vector>
 
 using runtime::ErrorNumber;
 
@@ -17,9 +20,42 @@ using detail::fail;
 
 namespace {
 
-const wchar_t* wide(const QString& path)
+const wchar_t* wide(const std::filesystem::path& path)
 {
-    return reinterpret_cast<const wchar_t*>(path.utf16());
+    return path.c_str();
+}
+
+// What another program's handle on the file makes fail for a moment: a virus
+// scanner, a search indexer or a backup tool that has it open. Access denied
+// is also what a file's own attributes or a folder's rights give: callers
+// tell those apart.
+bool heldByAnother(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// Runs attempt (ERROR_SUCCESS or the system's error) again while it fails as
+// another program's handle makes it fail and mayBeHeld agrees, within the
+// bound of detail::retryWaits().
+template <typename Attempt, typename MayBeHeld>
+DWORD tryWhileHeld(Attempt attempt, MayBeHeld mayBeHeld)
+{
+    const detail::RetryWaits& waits = detail::retryWaits();
+    DWORD error = attempt();
+    for (int n = 1; n <= waits.retries && error != ERROR_SUCCESS && heldByAnother(error) && mayBeHeld(error); ++n) {
+        const int ms = waits.firstWaitMs * n;
+        if (waits.wait)
+            waits.wait(ms);
+        else
+            Sleep(DWORD(ms));
+        error = attempt();
+    }
+    return error;
+}
+
+DWORD tryWhileHeld(const std::function<DWORD()>& attempt)
+{
+    return tryWhileHeld(attempt, [](DWORD) { return true; });
 }
 
 // A Turkish phrase for a Windows error code, for descriptions.
@@ -63,9 +99,25 @@ QString windowsReason(DWORD code)
 
 } // namespace
 
+QString displayPath(const std::filesystem::path& path)
+{
+    return QDir::toNativeSeparators(QString::fromStdWString(path.native()));
+}
+
+std::filesystem::path pathFromText(const QString& text)
+{
+    return QDir::toNativeSeparators(text).toStdWString();
+}
+
 namespace detail {
 
-Entry inspect(const QString& path)
+RetryWaits& retryWaits()
+{
+    static RetryWaits waits;
+    return waits;
+}
+
+Entry inspect(const std::filesystem::path& path)
 {
     const DWORD attributes = GetFileAttributesW(wide(path));
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -80,36 +132,135 @@ Entry inspect(const QString& path)
     return (attributes & FILE_ATTRIBUTE_READONLY) ? Entry::ReadOnlyFile : Entry::File;
 }
 
+bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason)
+{
+    file.setFileName(QString::fromStdWString(path.native()));
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    reason = file.errorString();
+    return false;
+}
+
 } // namespace detail
 
-bool exists(const QString& path)
+bool exists(const std::filesystem::path& path)
 {
     // Ordinary files only: hidden and system files do not count either.
     const Entry entry = detail::inspect(path);
     return entry == Entry::File || entry == Entry::ReadOnlyFile;
 }
 
-void removeLeftovers(const QString& path)
-{
-    const QFileInfo info(path);
-    const QByteArray fileName = info.fileName().toUtf8();
-    QDir folder = info.absoluteDir();
-    const QStringList names = folder.entryList({QLatin1Char('.') + info.fileName() + QStringLiteral(".*")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (detail::isTemporaryName(name.toUtf8(), fileName))
-            DeleteFileW(wide(QDir::toNativeSeparators(folder.filePath(name))));
+namespace {
+
+// The process's user and the owner its new files get (an administrator's may
+// be the Administrators group).
+class ProcessOwners {
+public:
+    ProcessOwners()
+    {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            return;
+        m_user = information(token, TokenUser);
+        m_owner = information(token, TokenOwner);
+        CloseHandle(token);
     }
+
+    bool owns(PSID sid) const
+    {
+        if (!sid || !IsValidSid(sid))
+            return false;
+        if (m_user.size() >= sizeof(TOKEN_USER)
+            && EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(m_user.data())->User.Sid))
+            return true;
+        return m_owner.size() >= sizeof(TOKEN_OWNER)
+            && EqualSid(sid, reinterpret_cast<const TOKEN_OWNER*>(m_owner.data())->Owner);
+    }
+
+private:
+    static std::vector<BYTE> information(HANDLE token, TOKEN_INFORMATION_CLASS kind)
+    {
+        DWORD size = 0;
+        GetTokenInformation(token, kind, nullptr, 0, &size);
+        std::vector<BYTE> buffer(size);
+        if (size == 0 || !GetTokenInformation(token, kind, buffer.data(), size, &size))
+            buffer.clear();
+        return buffer;
+    }
+
+    std::vector<BYTE> m_user;
+    std::vector<BYTE> m_owner;
+};
+
+// Removes the file at path if it is a leftover: a file (no folder, no link),
+// owned by this user, last written long enough ago that no save, of this user
+// or of another on a shared drive, can still be writing it. Checked and
+// removed through one handle, so that nothing put there meanwhile goes.
+void removeIfLeftover(const std::filesystem::path& path, const ProcessOwners& owners)
+{
+    const HANDLE handle = CreateFileW(wide(path), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return;
+    BY_HANDLE_FILE_INFORMATION info{};
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    bool leftover = GetFileInformationByHandle(handle, &info)
+        && !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+    if (leftover) {
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        const auto ticks = [](const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        // A time ahead of the clock is no proof of age either.
+        leftover = ticks(now) >= ticks(info.ftLastWriteTime)
+            && ticks(now) - ticks(info.ftLastWriteTime) >= ULONGLONG(leftoverAgeSeconds) * 10000000ULL;
+    }
+    if (leftover) {
+        leftover = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                   nullptr, &descriptor)
+                == ERROR_SUCCESS
+            && owners.owns(owner);
+    }
+    if (leftover) {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    if (descriptor)
+        LocalFree(descriptor);
+    CloseHandle(handle);
+}
+
+} // namespace
+
+void removeLeftovers(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.parent_path();
+    const std::wstring fileName = path.filename().native();
+    const QByteArray fileNameText = QString::fromStdWString(fileName).toUtf8();
+    const std::filesystem::path pattern = folder / (L"." + fileName + L".~dorvenya-save-*");
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(wide(pattern), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    const ProcessOwners owners;
+    do {
+        // The pattern also matches short names: the whole name decides.
+        if (detail::isTemporaryName(QString::fromWCharArray(found.cFileName).toUtf8(), fileNameText))
+            removeIfLeftover(folder / found.cFileName, owners);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 // Qt 6.4's QSaveFile::commit() ignores a failed flush to disk, so the save
 // uses the system's calls, each one checked.
 struct Rewrite::Temporary {
-    QString name; // beside the count file, so that the move stays on one volume
+    std::filesystem::path name; // beside the count file, so that the move stays on one volume
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-Rewrite::Rewrite(const QString& path, Mode mode) : m_path(path), m_mode(mode) {}
+Rewrite::Rewrite(const std::filesystem::path& path, Mode mode) : m_path(path), m_mode(mode) {}
 
 Rewrite::~Rewrite()
 {
@@ -122,7 +273,9 @@ void Rewrite::discard()
         return;
     if (m_temp->handle != INVALID_HANDLE_VALUE)
         CloseHandle(m_temp->handle);
-    DeleteFileW(wide(m_temp->name));
+    // A scanner may be looking at the new file, too.
+    const std::filesystem::path& name = m_temp->name;
+    tryWhileHeld([&name] { return DeleteFileW(wide(name)) ? DWORD(ERROR_SUCCESS) : GetLastError(); });
     m_temp.reset();
 }
 
@@ -132,19 +285,26 @@ void Rewrite::open()
     if (m_mode == Mode::CreateNew && entry != Entry::Missing)
         fail(ErrorNumber::CountFileNotWritable, m_path, windowsReason(ERROR_FILE_EXISTS));
 
-    const QFileInfo info(m_path);
+    const std::filesystem::path folder = m_path.parent_path();
+    const QByteArray fileName = QString::fromStdWString(m_path.filename().native()).toUtf8();
     auto temp = std::make_unique<Temporary>();
-    DWORD error = ERROR_FILE_EXISTS;
-    for (int attempt = 0; attempt < 16 && error == ERROR_FILE_EXISTS; ++attempt) {
-        temp->name = info.absolutePath() + QLatin1Char('/')
-            + QString::fromUtf8(detail::temporaryName(info.fileName().toUtf8()));
-        temp->name = QDir::toNativeSeparators(temp->name);
-        temp->handle = CreateFileW(wide(temp->name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        error = temp->handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-    }
-    if (temp->handle == INVALID_HANDLE_VALUE)
+    const DWORD error = tryWhileHeld([&] {
+        DWORD result = ERROR_FILE_EXISTS;
+        for (int attempt = 0; attempt < 16 && result == ERROR_FILE_EXISTS; ++attempt) {
+            temp->name = folder / QString::fromUtf8(detail::temporaryName(fileName)).toStdWString();
+            temp->handle = CreateFileW(wide(temp->name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+            result = temp->handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
+        }
+        return result;
+    });
+    if (temp->handle == INVALID_HANDLE_VALUE) {
+        // Access denied for a new name that lasts past the waits is the
+        // folder's rights, not a holder: said as such.
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+            fail(ErrorNumber::CountFileInUse, m_path);
         fail(ErrorNumber::CountFileNotWritable, m_path, windowsReason(error));
+    }
     m_temp = std::move(temp);
 }
 
@@ -171,10 +331,24 @@ void Rewrite::writeAndCommit(const QByteArray& content)
     temp.handle = INVALID_HANDLE_VALUE;
     if (!CloseHandle(handle))
         failWith(GetLastError());
-    // Write-through: the call returns once the new name is on disk.
+    // Write-through: the call returns once the new name is on disk. The count
+    // is on the screen already while another program's handle makes it wait.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (m_mode == Mode::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(wide(temp.name), wide(QDir::toNativeSeparators(m_path)), flags))
-        failWith(GetLastError());
+    const DWORD error = tryWhileHeld(
+        [&] { return MoveFileExW(wide(temp.name), wide(m_path), flags) ? DWORD(ERROR_SUCCESS) : GetLastError(); },
+        [this](DWORD e) {
+            // Made read-only, hidden or a folder meanwhile: no holder to wait for.
+            return e != ERROR_ACCESS_DENIED || detail::inspect(m_path) == Entry::File
+                || detail::inspect(m_path) == Entry::Missing;
+        });
+    if (error != ERROR_SUCCESS) {
+        discard();
+        if (error == ERROR_ACCESS_DENIED && m_mode == Mode::Replace)
+            detail::replaceableEntry(m_path); // the file's own refusal, with its own error
+        if (heldByAnother(error))
+            fail(ErrorNumber::CountFileInUse, m_path);
+        failWith(error);
+    }
     m_temp.reset();
 }
 

@@ -36,30 +36,37 @@ bool isThere(const QString& path)
 
 } // namespace
 
-QString chooseCountFile(const QString& rootFolder, const QString& redirectFolder)
+std::filesystem::path chooseCountFile(const QString& rootFolder, const QString& redirectFolder)
 {
-    const QString rootFile = QDir(rootFolder).filePath(fileName);
-    const QString redirected = QDir(redirectFolder).filePath(fileName);
-    if (isThere(redirected))
+    const QString rootFileText = QDir(rootFolder).filePath(fileName);
+    const QString redirectedText = QDir(redirectFolder).filePath(fileName);
+    const std::filesystem::path rootFile = countfile::pathFromText(rootFileText);
+    const std::filesystem::path redirected = countfile::pathFromText(redirectedText);
+    if (isThere(redirectedText))
         return redirected;
     if (canCreateFileIn(rootFolder))
         return rootFile;
     QDir().mkpath(redirectFolder); // where it fails, the start-up load fails as for any folder
-    if (!isThere(rootFile))
+    if (!isThere(rootFileText))
         return redirected; // the start-up load makes it
 
-    QFile original(rootFile);
+    QFile original(rootFileText);
     if (!original.open(QIODevice::ReadOnly) || original.size() > maxCopyBytes)
         return rootFile;
     const QByteArray content = original.read(maxCopyBytes);
     if (original.error() != QFileDevice::NoError)
         return rootFile;
     try {
+        // Made under a temporary name and then given its own, never over a
+        // file already there: a start looking meanwhile finds no copy or a
+        // whole one.
         countfile::Rewrite copy(redirected, countfile::Rewrite::Mode::CreateNew);
         copy.open();
         copy.writeAndCommit(content);
     } catch (const runtime::RuntimeErrorException&) {
-        return rootFile;
+        // Another start at the same moment may have made it first: then
+        // that copy is the count, for both starts.
+        return isThere(redirectedText) ? redirected : rootFile;
     }
     return redirected;
 }

@@ -4,7 +4,7 @@
 
 namespace counter {
 
-QString countFilePath()
+std::filesystem::path countFilePath()
 {
     // GenericDataLocation is the user's local application data folder.
     const QString localAppData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

@@ -69,6 +69,11 @@ RuntimeError makeError(ErrorNumber number, const QString& detail, const QString&
                                                 "Dosya bir önceki sayıyı koruyor: %2"),
                                  reason, detail);
         break;
+    case ErrorNumber::CountFileInUse:
+        description = QStringLiteral("Sayaç dosyası başka bir program tarafından kullanılıyor; ekrandaki "
+                                     "sayı bir sonraki basışta kaydedilecek: %1")
+                          .arg(detail);
+        break;
     case ErrorNumber::CountFileFolderSyncFailed:
         description = withReason(QStringLiteral("Sayı kaydedildi, ama diske yazıldığı doğrulanamadı "
                                                 "(%1). Bir elektrik kesintisinde kaybolabilir: %2"),

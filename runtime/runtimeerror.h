@@ -36,6 +36,7 @@ enum class ErrorNumber {
     CountFileWriteFailed = 17, // writing, syncing or replacing failed
     CountFileFolderSyncFailed = 18, // in place, but not known to be on disk
     CountFileHidden = 19,      // a hidden or system file: left as it is
+    CountFileInUse = 20,       // another program held it for longer than a save waits
     OutOfMemory = 21,
 };
 

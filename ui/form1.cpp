@@ -36,7 +36,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 
 } // namespace
 
-Form1::Form1(const QString& countFilePath, std::shared_ptr<MessageBoxes> messageBoxes,
+Form1::Form1(const std::filesystem::path& countFilePath, std::shared_ptr<MessageBoxes> messageBoxes,
              const QLocale& locale)
     : m_messageBoxes(std::move(messageBoxes)), m_operations(*this, countFilePath, locale) {
     setUpTopLevel(this, QStringLiteral("Form1"), QStringLiteral("4.444 Dorvenya Duası"), lightBlue);

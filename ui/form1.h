@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 
 class QLineEdit;
@@ -25,7 +26,7 @@ class Form1 : public QWidget, public counter::CounterView {
   public:
     // countFilePath: where the count is saved; messageBoxes answer the
     // completion message, the reset question and the error report.
-    explicit Form1(const QString& countFilePath,
+    explicit Form1(const std::filesystem::path& countFilePath,
                    std::shared_ptr<MessageBoxes> messageBoxes = std::make_shared<QtMessageBoxes>(),
                    const QLocale& locale = QLocale::system());
     ~Form1() override;

@@ -12,16 +12,17 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(DORVENYA_APP_ID));
 
     // Chosen once, here; everything below takes it as a parameter.
-    const QString countFilePath = counter::countFilePath();
+    const std::filesystem::path countFilePath = counter::countFilePath();
+    const QString shownPath = counter::countfile::displayPath(countFilePath);
 
     // One program per count file: a second start brings the first forward and ends.
-    instance::OnlyProgram onlyProgram(countFilePath);
+    instance::OnlyProgram onlyProgram(shownPath);
     const auto claim = onlyProgram.claim();
     if (claim == instance::OnlyProgram::Claim::Forwarded)
         return 0;
     if (claim == instance::OnlyProgram::Claim::NoAnswer) {
         ui::QtMessageBoxes().showMessage(nullptr, QStringLiteral("Dikkat!"),
-                                         ui::alreadyRunningText(countFilePath));
+                                         ui::alreadyRunningText(shownPath));
         return 1;
     }
     // The only program on this count file now: what killed saves left beside it can go.

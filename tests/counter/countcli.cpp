@@ -8,15 +8,17 @@
 // ls prints what the count file's folder holds, hidden entries too, so that a
 // test in a mount namespace of its own can see leftovers there.
 #include "counteroperations.h"
+#include "countfile.h"
 #include "countfileplace.h"
 #include "fakeview.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QStringList>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -40,14 +42,18 @@ public:
 };
 
 // The file's bytes with CR and LF made visible.
-void dump(const QString& path)
+void dump(const std::filesystem::path& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::error_code error;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, error))
+        file.open(path, std::ios::binary);
+    if (!file.is_open()) {
         std::printf("file:<unreadable>\n");
         return;
     }
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = QByteArray::fromStdString(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
     bytes.replace('\r', "\\r").replace('\n', "\\n");
     std::printf("file:%s\n", bytes.constData());
 }
@@ -66,10 +72,11 @@ int main(int argc, char** argv)
 #endif
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
-    QString path = QString::fromLocal8Bit(argv[1]);
-    if (path == QLatin1String("-")) {
+    // The argument's own bytes on Linux: a folder name need not be UTF-8.
+    std::filesystem::path path = argv[1];
+    if (path == "-") {
         path = counter::countFilePath();
-        std::printf("path:%s\n", QDir::toNativeSeparators(path).toUtf8().constData());
+        std::printf("path:%s\n", counter::countfile::displayPath(path).toUtf8().constData());
     }
     PrintingView view;
     counter::CounterOperations ops(view, path, QLocale(QString::fromLatin1(argv[2])));
@@ -85,8 +92,12 @@ int main(int argc, char** argv)
         } else if (op == "dump") {
             dump(path);
         } else if (op == "ls") {
-            const QStringList entries = QFileInfo(path).dir().entryList(
-                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+            QStringList entries;
+            std::error_code error;
+            const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+                entries << counter::countfile::displayPath(entry.path().filename());
+            entries.sort();
             std::printf("ls:%s\n", entries.join(QLatin1Char('/')).toUtf8().constData());
         } else if (op.startsWith("set=")) {
             view.setCountText(QString::fromUtf8(op.mid(4)));

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: countloop PATH\n");
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    const std::filesystem::path path = argv[1]; // the name's own bytes
     FakeView view;
     counter::CounterOperations ops(view, path, QLocale(QLocale::Turkish));
     // The only program on this count file, as the program is once it holds it.

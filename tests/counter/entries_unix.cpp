@@ -9,13 +9,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace entries {
 
 bool hasOnThisSystem(const QString& kind)
 {
-    static const QStringList kinds{"link-file", "link-undecodable", "link-folder", "dangling", "fifo"};
+    static const QStringList kinds{"link-file", "link-undecodable", "link-folder", "dangling", "fifo",
+                                   "undecodable-name"};
+    // Only root can give a file to another user.
+    if (kind == QLatin1String("other-owner"))
+        return ::geteuid() == 0;
     if (kind == QLatin1String("refusing-folder")) {
         // Root passes the permission bits: it needs the immutable attribute.
         static const bool works = [] {
@@ -54,6 +59,11 @@ bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray
             ::close(fd);
         return written && ::symlink(target.constData(), p.constData()) == 0;
     }
+    if (kind == QLatin1String("other-owner")) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+            && ::lchown(p.constData(), 54321, 54321) == 0;
+    }
     if (kind == QLatin1String("link-folder"))
         return QDir().mkpath(other) && ::symlink(o.constData(), p.constData()) == 0;
     if (kind == QLatin1String("dangling"))
@@ -91,6 +101,19 @@ void release(const QString& path)
         else
             ::chmod(p.constData(), 0755);
     }
+}
+
+} // namespace entries
+
+namespace entries {
+
+bool backdate(const QString& path, int seconds)
+{
+    struct timespec times[2] {};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace entries

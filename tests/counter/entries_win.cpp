@@ -54,3 +54,27 @@ void release(const QString& path)
 }
 
 } // namespace entries
+
+namespace entries {
+
+bool backdate(const QString& path, int seconds)
+{
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= ULONGLONG(seconds) * 10000000ULL; // 100 ns units
+    FILETIME then{t.LowPart, t.HighPart};
+    const bool set = SetFileTime(handle, nullptr, nullptr, &then);
+    CloseHandle(handle);
+    return set;
+}
+
+} // namespace entries

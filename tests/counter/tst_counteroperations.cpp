@@ -1,4 +1,5 @@
 #include "counteroperations.h"
+#include "countfile.h"
 #include "entries.h"
 #include "fakeview.h"
 #include "runtimeerror.h"
@@ -63,6 +64,7 @@ private slots:
 private:
     QScopedPointer<QTemporaryDir> m_dir;
     QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
+    std::filesystem::path countPath() const { return counter::countfile::pathFromText(path()); }
 };
 
 void TestCounterOperations::init()
@@ -118,7 +120,7 @@ void TestCounterOperations::startupLoad()
 
     FakeView view;
     view.text = QStringLiteral("before");
-    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish, QLocale::Turkey));
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish, QLocale::Turkey));
     ops.startupLoad();
 
     QCOMPARE(view.events, (QStringList{"author:Orvelan", "text:" + expectedText}));
@@ -136,7 +138,7 @@ void TestCounterOperations::startupLoad_fifoInPlace_doesNotBlock()
         QSKIP("no fifos on this system");
     QVERIFY(entries::make("fifo", path()));
     FakeView view;
-    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish, QLocale::Turkey));
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish, QLocale::Turkey));
     ops.startupLoad();
     QCOMPARE(view.text, QString());
     QVERIFY(view.reports.isEmpty());
@@ -197,7 +199,7 @@ void TestCounterOperations::countOperation()
     writeBytes(path(), "41\r\n");
     FakeView view;
     view.text = before;
-    counter::CounterOperations ops(view, path(), QLocale(locale));
+    counter::CounterOperations ops(view, countPath(), QLocale(locale));
     ops.countOperation();
 
     QCOMPARE(view.events, events);
@@ -212,7 +214,7 @@ void TestCounterOperations::countOperation_fileEditedMeanwhile_isOverwritten()
 {
     writeBytes(path(), "10\r\n");
     FakeView view;
-    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
     ops.startupLoad();
     writeBytes(path(), "500\r\nnot shown\r\n");
     ops.countOperation();
@@ -224,7 +226,7 @@ void TestCounterOperations::countOperation_severalLines_leavesOneLine()
 {
     writeBytes(path(), "3\r\n4\r\n5\r\n");
     FakeView view;
-    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
     ops.startupLoad();
     ops.countOperation();
     QCOMPARE(readBytes(path()), QByteArray("4\r\n"));
@@ -250,7 +252,7 @@ void TestCounterOperations::countOperation_fileNotToReplace()
     const QByteArray before = readBytes(path());
     FakeView view;
     view.text = QStringLiteral("1250");
-    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish, QLocale::Turkey));
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish, QLocale::Turkey));
     ops.countOperation();
     QCOMPARE(view.events, QStringList{"report:" + QString::number(error)});
     QCOMPARE(view.text, QStringLiteral("1250"));
@@ -279,7 +281,7 @@ void TestCounterOperations::reset()
     FakeView view;
     view.text = before;
     view.answerYes = yes;
-    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
     ops.reset();
     QCOMPARE(view.events, events);
     QCOMPARE(view.text, yes ? QStringLiteral("0") : before);
@@ -291,14 +293,14 @@ void TestCounterOperations::reset_thenProgramEnds_nextStartShowsOldCount()
     writeBytes(path(), "41\r\n");
     {
         FakeView view;
-        counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+        counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
         ops.startupLoad();
         ops.countOperation();
         ops.reset();
         QCOMPARE(view.text, QStringLiteral("0"));
     }
     FakeView next;
-    counter::CounterOperations ops(next, path(), QLocale(QLocale::Turkish));
+    counter::CounterOperations ops(next, countPath(), QLocale(QLocale::Turkish));
     ops.startupLoad();
     QCOMPARE(next.text, QStringLiteral("42"));
 }
@@ -307,7 +309,7 @@ void TestCounterOperations::reset_repairsEmptyCount()
 {
     writeBytes(path(), "");
     FakeView view;
-    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
     ops.startupLoad();
     QCOMPARE(view.text, QString());
     ops.countOperation();
@@ -321,7 +323,7 @@ void TestCounterOperations::reset_repairsEmptyCount()
 void TestCounterOperations::firstStart_countsFromZero()
 {
     FakeView view;
-    counter::CounterOperations ops(view, path(), QLocale(QLocale::Turkish));
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
     ops.startupLoad();
     QCOMPARE(view.text, QStringLiteral("0"));
     QCOMPARE(readBytes(path()), QByteArray("0\r\n"));
@@ -339,7 +341,7 @@ void TestCounterOperations::presses4445FromZero_oneCompletion()
     const QString file = (fast && fast->isValid() ? fast->path() : m_dir->path()) + QStringLiteral("/dorvenya.txt");
 
     FakeView view;
-    counter::CounterOperations ops(view, file, QLocale(QLocale::Turkish));
+    counter::CounterOperations ops(view, counter::countfile::pathFromText(file), QLocale(QLocale::Turkish));
     ops.startupLoad();
     QCOMPARE(view.text, QStringLiteral("0"));
     QElapsedTimer timer;

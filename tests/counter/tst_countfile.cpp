@@ -1,4 +1,5 @@
 #include "countfile.h"
+#include "countfile_p.h"
 #include "entries.h"
 #include "runtimeerror.h"
 
@@ -112,6 +113,7 @@ private slots:
 private:
     QScopedPointer<QTemporaryDir> m_dir;
     QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
+    std::filesystem::path countPath() const { return countfile::pathFromText(path()); }
 };
 
 void TestCountFile::init()
@@ -152,7 +154,7 @@ void TestCountFile::exists()
     QFETCH(bool, expected);
     if (kind != "missing")
         QVERIFY(entries::make(kind, path()));
-    QCOMPARE(countfile::exists(path()), expected);
+    QCOMPARE(countfile::exists(countPath()), expected);
     entries::release(path());
 }
 
@@ -193,7 +195,7 @@ void TestCountFile::readFirstField()
     QFETCH(QByteArray, content);
     QFETCH(QString, expected);
     writeBytes(path(), content);
-    QCOMPARE(countfile::readFirstField(path()), expected);
+    QCOMPARE(countfile::readFirstField(countPath()), expected);
 }
 
 void TestCountFile::readFirstField_fails_data()
@@ -215,7 +217,7 @@ void TestCountFile::readFirstField_fails()
     QFETCH(int, error);
     writeBytes(path(), content);
     try {
-        countfile::readFirstField(path());
+        countfile::readFirstField(countPath());
         QFAIL("no error raised");
     } catch (const runtime::RuntimeErrorException& e) {
         QCOMPARE(e.error().number, error);
@@ -244,7 +246,7 @@ void TestCountFile::readFirstField_endlessLine_stopsAtLimit()
 
 void TestCountFile::create_writesZeroLine()
 {
-    countfile::create(path());
+    countfile::create(countPath());
     QCOMPARE(readBytes(path()), QByteArray("0\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"dorvenya.txt"});
@@ -267,7 +269,7 @@ void TestCountFile::create_neverReplaces()
     // A fifo would block a reader.
     const auto content = [this] { return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray(); };
     const QByteArray before_content = content();
-    QVERIFY_THROWS_EXCEPTION(runtime::RuntimeErrorException, countfile::create(path()));
+    QVERIFY_THROWS_EXCEPTION(runtime::RuntimeErrorException, countfile::create(countPath()));
     QCOMPARE(content(), before_content);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
     entries::release(path());
@@ -291,7 +293,7 @@ void TestCountFile::rewrite_exactLineAndNothingElse()
     QFETCH(QByteArray, after);
     if (!before.isEmpty())
         writeBytes(path(), before);
-    countfile::Rewrite rewrite(path());
+    countfile::Rewrite rewrite(countPath());
     rewrite.open();
     rewrite.writeLineAndCommit(text);
     QCOMPARE(readBytes(path()), after);
@@ -307,7 +309,7 @@ void TestCountFile::rewrite_keepsPermissions()
     writeBytes(path(), "1\r\n");
     const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
     QVERIFY(QFile::setPermissions(path(), perms));
-    countfile::Rewrite rewrite(path());
+    countfile::Rewrite rewrite(countPath());
     rewrite.open();
     rewrite.writeLineAndCommit("2");
     const auto ownerGroupOther = QFile::Permissions(0x7077);
@@ -322,7 +324,7 @@ void TestCountFile::rewrite_throughSymlink_keepsLink()
     const QString real = m_dir->filePath("real.txt");
     writeBytes(real, "7\r\n");
     QVERIFY(QFile::link(real, path()));
-    countfile::Rewrite rewrite(path());
+    countfile::Rewrite rewrite(countPath());
     rewrite.open();
     rewrite.writeLineAndCommit("8");
     QVERIFY(QFileInfo(path()).isSymLink());
@@ -337,9 +339,9 @@ void TestCountFile::rewrite_throughSymlinkToNonUtf8Path_keepsLink()
         QSKIP("no symbolic links on this system");
     const auto release = qScopeGuard([this] { entries::release(path()); });
     QVERIFY(entries::make("link-undecodable", path(), "7\r\n"));
-    QVERIFY(countfile::exists(path()));
-    QCOMPARE(countfile::readFirstField(path()), QStringLiteral("7"));
-    countfile::Rewrite rewrite(path());
+    QVERIFY(countfile::exists(countPath()));
+    QCOMPARE(countfile::readFirstField(countPath()), QStringLiteral("7"));
+    countfile::Rewrite rewrite(countPath());
     rewrite.open();
     try {
         rewrite.writeLineAndCommit("8");
@@ -384,7 +386,7 @@ void TestCountFile::rewrite_open_refuses()
         QVERIFY(entries::make(kind, path()));
     const auto content = [this] { return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray(); };
     const QByteArray before = content();
-    countfile::Rewrite rewrite(target);
+    countfile::Rewrite rewrite(countfile::pathFromText(target));
     try {
         rewrite.open();
         QFAIL("no error raised");
@@ -402,7 +404,7 @@ void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
 {
     writeBytes(path(), "5\r\n");
     {
-        countfile::Rewrite rewrite(path());
+        countfile::Rewrite rewrite(countPath());
         rewrite.open();
     }
     QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
@@ -415,15 +417,15 @@ void TestCountFile::rewrite_fileInUse_keepsOldFile()
     if (!entries::has("in-use"))
         QSKIP("files are not locked against replacing on this system");
     QVERIFY(entries::make("in-use", path(), "5\r\n"));
-    countfile::Rewrite rewrite(path());
+    countfile::Rewrite rewrite(countPath());
     rewrite.open();
     try {
         rewrite.writeLineAndCommit("6");
         QFAIL("no error raised");
     } catch (const runtime::RuntimeErrorException& e) {
-        QCOMPARE(e.error().number, number(ErrorNumber::CountFileWriteFailed));
-        // The system's reason is named (Windows says "access denied" or "in use").
-        QVERIFY2(!e.error().description.contains(QStringLiteral("bilinmeyen")), qPrintable(e.error().description));
+        // Held for longer than a save waits: said so, not "access denied".
+        QCOMPARE(e.error().number, number(ErrorNumber::CountFileInUse));
+        QVERIFY2(e.error().description.contains(QStringLiteral("kullanılıyor")), qPrintable(e.error().description));
     }
     entries::release(path());
     QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
@@ -431,63 +433,111 @@ void TestCountFile::rewrite_fileInUse_keepsOldFile()
              QStringList{"dorvenya.txt"});
 }
 
+// The exact form of a save's temporary file beside "dorvenya.txt".
+const QString leftover = QStringLiteral(".dorvenya.txt.~dorvenya-save-");
+
 void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
 {
-    // Entries made before: "f:" a file, "d:" a folder, "l:" the count file as
-    // a link to "other" beside it; paths inside the test's folder.
+    // Entries made before, each "kind:name": "o" a file last written ten
+    // minutes ago, "f" one written just now, "d" an old folder, "s" an old
+    // link to a file "target", "p" an old fifo, "u" an old file of another
+    // user, "l" the count file as a link to "other". "{save}" in a name is
+    // the name the save itself gives its temporary file now.
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
-    QTest::newRow("a save's temporary file")
-        << QStringList{"f:dorvenya.txt", "f:.dorvenya.txt.1x2y3z"} << QStringList{"dorvenya.txt"};
-    QTest::newRow("several, the longest random part")
-        << QStringList{"f:dorvenya.txt", "f:.dorvenya.txt.3w5e11264sgsf", "f:.dorvenya.txt.0"}
+    QTest::newRow("a killed save's leftover")
+        << QStringList{"o:dorvenya.txt", "o:" + leftover + "0a1b2c3d4e5f"} << QStringList{"dorvenya.txt"};
+    QTest::newRow("several leftovers")
+        << QStringList{"o:dorvenya.txt", "o:" + leftover + "zzzzzzzzzzzz", "o:" + leftover + "000000000000"}
         << QStringList{"dorvenya.txt"};
-    QTest::newRow("no count file yet") << QStringList{"f:.dorvenya.txt.abc"} << QStringList{};
+    QTest::newRow("no count file yet") << QStringList{"o:" + leftover + "abcdefghijkl"} << QStringList{};
+    QTest::newRow("an old leftover of the save's own naming")
+        << QStringList{"o:dorvenya.txt", "o:{save}"} << QStringList{"dorvenya.txt"};
     if (entries::has("link-file")) {
-        QTest::newRow("the file a link points to, and the link's own")
-            << QStringList{"l:", "f:.other.k9", "f:.dorvenya.txt.k9"} << QStringList{"dorvenya.txt", "other"};
+        QTest::newRow("beside the file a link points to, and beside the link")
+            << QStringList{"l:", "o:.other.~dorvenya-save-k9k9k9k9k9k9", "o:" + leftover + "k9k9k9k9k9k9"}
+            << QStringList{"dorvenya.txt", "other"};
     }
-    QTest::newRow("other names stay")
-        << QStringList{"f:dorvenya.txt", "f:dorvenya.txt.abc", "f:.dorvenya.txt.ABC",
-                       "f:.dorvenya.txt.abc.bak", "f:.dorvenya.txt.3w5e11264sgsfx", "f:.baska.txt.abc",
-                       "f:.dorvenya.txt~", "d:.dorvenya.txt.xyz"}
-        << QStringList{".baska.txt.abc", ".dorvenya.txt.3w5e11264sgsfx", ".dorvenya.txt.ABC",
-                       ".dorvenya.txt.abc.bak", ".dorvenya.txt.xyz", ".dorvenya.txt~", "dorvenya.txt",
-                       "dorvenya.txt.abc"};
-    // Windows drops a trailing dot from a name.
-    const bool keepsTrailingDot = [] {
-        QTemporaryDir dir;
-        QFile(dir.filePath("x.")).open(QIODevice::WriteOnly);
-        return QDir(dir.path()).entryList(QDir::Files).contains("x.");
-    }();
-    if (keepsTrailingDot)
-        QTest::newRow("no random part") << QStringList{"f:dorvenya.txt", "f:.dorvenya.txt."}
-                                        << QStringList{".dorvenya.txt.", "dorvenya.txt"};
+    // A save that has named its file and not yet renamed it, in this program
+    // or (on a shared drive) another user's.
+    QTest::newRow("a save in flight")
+        << QStringList{"o:dorvenya.txt", "f:{save}"} << QStringList{"dorvenya.txt", "{save}"};
+    QTest::newRow("editors' and backup tools' files")
+        << QStringList{"o:dorvenya.txt", "o:.dorvenya.txt.swp", "o:.dorvenya.txt.swo", "o:.dorvenya.txt.bak",
+                       "o:.dorvenya.txt.orig", "o:.dorvenya.txt.old", "o:.dorvenya.txt.1", "o:dorvenya.txt~",
+                       "o:.dorvenya.txt~", "o:dorvenya.txt.bak"}
+        << QStringList{".dorvenya.txt.1", ".dorvenya.txt.bak", ".dorvenya.txt.old", ".dorvenya.txt.orig",
+                       ".dorvenya.txt.swo", ".dorvenya.txt.swp", ".dorvenya.txt~", "dorvenya.txt",
+                       "dorvenya.txt.bak", "dorvenya.txt~"};
+    QTest::newRow("names of an earlier form")
+        << QStringList{"o:dorvenya.txt", "o:.dorvenya.txt.1x2y3z", "o:.dorvenya.txt.3w5e11264sgsf",
+                       "o:.dorvenya.txt.0"}
+        << QStringList{".dorvenya.txt.0", ".dorvenya.txt.1x2y3z", ".dorvenya.txt.3w5e11264sgsf", "dorvenya.txt"};
+    QTest::newRow("near misses of the form")
+        << QStringList{"o:dorvenya.txt", "o:" + leftover + "0a1b2c3d4e5", "o:" + leftover + "0a1b2c3d4e5f6",
+                       "o:" + leftover + "0A1B2C3D4E5F", "o:" + leftover + "0a1b2c3d4e5f.bak",
+                       "o:" + leftover.mid(1) + "0a1b2c3d4e5f", "o:.baska.txt.~dorvenya-save-0a1b2c3d4e5f",
+                       "o:" + leftover + "0a1b2c3d4e-f"}
+        << QStringList{".baska.txt.~dorvenya-save-0a1b2c3d4e5f", leftover + "0A1B2C3D4E5F",
+                       leftover + "0a1b2c3d4e-f", leftover + "0a1b2c3d4e5", leftover + "0a1b2c3d4e5f.bak",
+                       leftover + "0a1b2c3d4e5f6", "dorvenya.txt", leftover.mid(1) + "0a1b2c3d4e5f"};
+    QTest::newRow("a folder of the form")
+        << QStringList{"o:dorvenya.txt", "d:" + leftover + "0a1b2c3d4e5f"}
+        << QStringList{"dorvenya.txt", leftover + "0a1b2c3d4e5f"};
+    if (entries::has("link-file")) {
+        QTest::newRow("a link of the form")
+            << QStringList{"o:dorvenya.txt", "o:target", "s:" + leftover + "0a1b2c3d4e5f"}
+            << QStringList{"dorvenya.txt", leftover + "0a1b2c3d4e5f", "target"};
+    }
+    if (entries::has("fifo")) {
+        QTest::newRow("a fifo of the form")
+            << QStringList{"o:dorvenya.txt", "p:" + leftover + "0a1b2c3d4e5f"}
+            << QStringList{"dorvenya.txt", leftover + "0a1b2c3d4e5f"};
+    }
+    if (entries::has("other-owner")) {
+        QTest::newRow("another user's old file")
+            << QStringList{"o:dorvenya.txt", "u:{save}"} << QStringList{"dorvenya.txt", "{save}"};
+    }
 }
 
 void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
+    const QString save = QFile::decodeName(countfile::detail::temporaryName("dorvenya.txt"));
+    for (QString& name : after)
+        name.replace("{save}", save);
     QDir dir(m_dir->path());
+    constexpr int tenMinutes = 600;
     for (const QString& entry : before) {
-        const QString name = entry.mid(2);
-        if (entry.startsWith("f:")) {
-            QVERIFY(dir.mkpath(QFileInfo(dir.filePath(name)).path()));
-            writeBytes(dir.filePath(name), "5\r\n");
-        } else if (entry.startsWith("d:")) {
+        const QChar kind = entry.at(0);
+        const QString name = QString(entry.mid(2)).replace("{save}", save);
+        const QString at = dir.filePath(name);
+        if (kind == 'o' || kind == 'f' || kind == 'u') {
+            writeBytes(at, "5\r\n");
+        } else if (kind == 'd') {
             QVERIFY(dir.mkdir(name));
+        } else if (kind == 's') {
+            QVERIFY(QFile::link(dir.filePath("target"), at));
+        } else if (kind == 'p') {
+            QVERIFY(entries::make("fifo", at));
         } else {
             QVERIFY(entries::make("link-file", path()));
+            continue;
         }
+        if (kind == 'u')
+            QVERIFY(entries::make("other-owner", at));
+        if (kind != 'f')
+            QVERIFY(entries::backdate(at, tenMinutes));
     }
-    countfile::removeLeftovers(path());
+    countfile::removeLeftovers(countPath());
     QStringList left;
     QDirIterator it(m_dir->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         left << dir.relativeFilePath(it.next());
     left.sort();
+    after.sort();
     QCOMPARE(left, after);
 }
 

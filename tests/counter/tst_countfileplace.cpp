@@ -1,12 +1,20 @@
 #include "countfileplace.h"
 #include "counteroperations.h"
+#include "countfile.h"
 #include "entries.h"
 #include "fakeview.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -41,6 +49,8 @@ private slots:
     void choose_data();
     void choose();
     void choose_copyImpossible_keepsRootFile();
+    void choose_twoFirstStartsAtOnce_sameFile();
+    void countFilePath_homeNameNotUtf8_keepsItsBytes();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -113,8 +123,8 @@ void TestCountFilePlace::choose()
     if (!rootTakesFiles)
         QVERIFY(entries::make("refusing-folder", root()));
 
-    const QString path = counter::chooseCountFile(root(), redirect());
-    QCOMPARE(QDir::cleanPath(path),
+    const std::filesystem::path path = counter::chooseCountFile(root(), redirect());
+    QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(counter::countfile::displayPath(path))),
              QDir(chosen == "root" ? root() : redirect()).filePath(QStringLiteral("dorvenya.txt")));
     // The probe leaves nothing behind.
     QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -142,8 +152,9 @@ void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
     writeBytes(m_dir->filePath("Local"), "in the way");
     QVERIFY(entries::make("refusing-folder", root()));
 
-    const QString path = counter::chooseCountFile(root(), redirect());
-    QCOMPARE(QDir::cleanPath(path), QDir(root()).filePath(QStringLiteral("dorvenya.txt")));
+    const std::filesystem::path path = counter::chooseCountFile(root(), redirect());
+    QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(counter::countfile::displayPath(path))),
+             QDir(root()).filePath(QStringLiteral("dorvenya.txt")));
     FakeView view;
     counter::CounterOperations ops(view, path, QLocale(QLocale::Turkish, QLocale::Turkey));
     ops.startupLoad();
@@ -151,6 +162,78 @@ void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
     ops.countOperation();
     QCOMPARE(view.reports.size(), 1);
     QCOMPARE(readBytes(QDir(root()).filePath("dorvenya.txt")), QByteArray("1250\r\n"));
+}
+
+// Two first starts at the same moment on a root that takes no new files:
+// while one copies the root's count into the redirect folder, the other
+// looks there. Both must count in the same file, or the one in the root
+// fails every save and the other's count is the only one kept.
+void TestCountFilePlace::choose_twoFirstStartsAtOnce_sameFile()
+{
+    if (!entries::has("refusing-folder"))
+        QSKIP("no folder here refuses new files");
+    const std::filesystem::path redirected =
+        counter::countfile::pathFromText(QDir(redirect()).filePath(QStringLiteral("dorvenya.txt")));
+    for (int round = 0; round < 40; ++round) {
+        QVERIFY(QDir().mkpath(root()));
+        writeBytes(QDir(root()).filePath("dorvenya.txt"), "1250\r\n");
+        QVERIFY(entries::make("refusing-folder", root()));
+
+        std::filesystem::path chosen[2];
+        std::latch ready(2);
+        const auto start = [&](int i) {
+            ready.arrive_and_wait();
+            chosen[i] = counter::chooseCountFile(root(), redirect());
+        };
+        std::thread first(start, 0);
+        std::thread second(start, 1);
+        first.join();
+        second.join();
+
+        QCOMPARE(counter::countfile::displayPath(chosen[0]), counter::countfile::displayPath(redirected));
+        QCOMPARE(counter::countfile::displayPath(chosen[1]), counter::countfile::displayPath(redirected));
+        QCOMPARE(readBytes(QDir(redirect()).filePath("dorvenya.txt")), QByteArray("1250\r\n"));
+        // Neither start left a temporary file of its copy.
+        QCOMPARE(QDir(redirect()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"dorvenya.txt"});
+
+        entries::release(root());
+        QVERIFY(QDir(m_dir->path()).removeRecursively());
+        QVERIFY(QDir().mkpath(m_dir->path()));
+    }
+}
+
+// A home folder named in Latin-1 ("caf\xe9"), as older systems made them: the
+// count there shows and the next count goes into that very file.
+void TestCountFilePlace::countFilePath_homeNameNotUtf8_keepsItsBytes()
+{
+    if (!entries::has("undecodable-name"))
+        QSKIP("file names here are text, not bytes");
+    const std::filesystem::path home =
+        std::filesystem::path(QFile::encodeName(m_dir->path()).toStdString()) / "caf\xe9";
+    const auto removeHome = qScopeGuard([&home] { std::filesystem::remove_all(home); });
+    QVERIFY(std::filesystem::create_directory(home));
+    const std::filesystem::path file = home / "dorvenya.txt";
+    std::ofstream(file, std::ios::binary) << "1250\r\n";
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&oldHome] { qputenv("HOME", oldHome); });
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+
+    const std::filesystem::path path = counter::countFilePath();
+    QCOMPARE(QByteArray::fromStdString(path.string()), QByteArray::fromStdString(file.string()));
+    FakeView view;
+    counter::CounterOperations ops(view, path, QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.startupLoad();
+    QCOMPARE(view.text, QStringLiteral("1250"));
+    ops.countOperation();
+    QVERIFY(view.reports.isEmpty());
+    QCOMPARE(view.text, QStringLiteral("1251"));
+    std::ifstream in(file, std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+             std::string("1251\r\n"));
+    // Nothing was made at a decoded look-alike of the name.
+    const auto names = std::filesystem::directory_iterator(home.parent_path());
+    QCOMPARE(std::distance(begin(names), end(names)), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCountFilePlace)

@@ -13,6 +13,30 @@
 
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Puts what a kill left beside the count file ten minutes into the past: a
+// start removes only leftovers older than any save can take.
+void ageLeftovers(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : names) {
+        if (name == QLatin1String("dorvenya.txt"))
+            continue;
+        struct timespec times[2] {};
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 600;
+        times[1] = times[0];
+        ::utimensat(AT_FDCWD, QFile::encodeName(QDir(folder).filePath(name)).constData(), times,
+                    AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+} // namespace
+
 class TestCrashSafety : public QObject {
     Q_OBJECT
 
@@ -87,6 +111,7 @@ void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine()
         QVERIFY2(!loop.readAllStandardOutput().contains("report:"), "the loop hit an error report");
         if (entries().size() > 1)
             ++killsThatLeftAFile;
+        ageLeftovers(dir.path());
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

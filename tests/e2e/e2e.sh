@@ -159,6 +159,20 @@ if start_program; then
     close_program
 fi
 
+step "a home folder named in Latin-1 (not UTF-8) holding 1250: Enter saves 1251 in that very file"
+home="$work/caf"$'\xe9'
+count_file="$home/dorvenya.txt"
+mkdir -p "$home"
+printf '1250\r\n' >"$count_file"
+if start_program; then
+    press_enter "$main_window"
+    expect_file 1251 "Enter in the Latin-1 home"
+    sleep 0.3
+    [ -n "$(windows_named '.' | grep -vx "$main_window")" ] && fail "a message box opened in the Latin-1 home"
+    close_program
+fi
+[ "$(find "$work" -maxdepth 2 -name dorvenya.txt | wc -l)" -eq 2 ] || fail "a count file was made outside the Latin-1 home"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; the program said:"
     cat "$work/program.log"

@@ -78,20 +78,22 @@ home2="$work/home2"
 mkdir -p "$home1" "$home2" "$work/tmp"
 chmod 700 "$work/tmp"
 printf '40\r\n' >"$home1/dorvenya.txt"
-# What a save killed before its rename leaves: the first start removes it.
-printf '39\r\n' >"$home1/.dorvenya.txt.k1ll3d"
+# What a save killed before its rename leaves, older than any save takes:
+# the first start removes it.
+printf '39\r\n' >"$home1/.dorvenya.txt.~dorvenya-save-k1ll3dk1ll3d"
+touch -d '10 minutes ago' "$home1/.dorvenya.txt.~dorvenya-save-k1ll3dk1ll3d"
 
 step "a second start while the first is minimised brings the first back and ends"
 start_program "$home1"
 first=$started_pid
 if win1=$(open_main_window "$first"); then
-    [ -e "$home1/.dorvenya.txt.k1ll3d" ] && fail "the first start left a killed save's temporary file"
+    [ -e "$home1/.dorvenya.txt.~dorvenya-save-k1ll3dk1ll3d" ] && fail "the first start left a killed save's temporary file"
     xdotool windowminimize --sync "$win1"
     wait_for 50 hidden "$win1" || fail "the window manager did not minimise the main window"
     viewable "$win1" && fail "the minimised main window is still viewable"
     before=$(stat -c '%i %y' "$home1/dorvenya.txt")
     # As if the first were saving right now: the second start must not touch it.
-    printf '41\r\n' >"$home1/.dorvenya.txt.5av1ng"
+    printf '41\r\n' >"$home1/.dorvenya.txt.~dorvenya-save-5av1ng5av1ng"
 
     start_program "$home1"
     second=$started_pid
@@ -107,7 +109,7 @@ if win1=$(open_main_window "$first"); then
     [ "$(main_windows_shown)" -eq 1 ] || fail "$(main_windows_shown) main windows are shown, not 1"
     [ "$(stat -c '%i %y' "$home1/dorvenya.txt")" = "$before" ] || fail "the second start touched the count file"
     expect_file "$home1/dorvenya.txt" 40 "after the second start"
-    [ -e "$home1/.dorvenya.txt.5av1ng" ] || fail "the second start removed the running program's temporary file"
+    [ -e "$home1/.dorvenya.txt.~dorvenya-save-5av1ng5av1ng" ] || fail "the second start removed the running program's temporary file"
 
     for n in 41 42 43; do
         press_enter "$win1"
@@ -120,10 +122,12 @@ fi
 step "a start after the first was killed with SIGKILL opens and counts on"
 kill -KILL "$first"
 wait "$first" 2>/dev/null
+# Left by the killed program some time ago.
+touch -d '10 minutes ago' "$home1/.dorvenya.txt.~dorvenya-save-5av1ng5av1ng"
 start_program "$home1"
 third=$started_pid
 if win3=$(open_main_window "$third"); then
-    [ -e "$home1/.dorvenya.txt.5av1ng" ] && fail "the start after SIGKILL left the killed program's temporary file"
+    [ -e "$home1/.dorvenya.txt.~dorvenya-save-5av1ng5av1ng" ] && fail "the start after SIGKILL left the killed program's temporary file"
     press_enter "$win3"
     expect_file "$home1/dorvenya.txt" 44 "Enter after the restart"
 else

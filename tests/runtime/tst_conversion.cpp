@@ -219,7 +219,8 @@ void TestConversion::errorDescriptions_filledAndDistinct()
         ErrorNumber::EmptyNumberText,   ErrorNumber::NotANumber,          ErrorNumber::Overflow,
         ErrorNumber::CountFileEmpty,    ErrorNumber::CountFileFieldTooLong, ErrorNumber::CountFileNotReadable,
         ErrorNumber::CountFileNotRegular, ErrorNumber::CountFileReadOnly, ErrorNumber::CountFileNotWritable,
-        ErrorNumber::CountFileWriteFailed, ErrorNumber::CountFileFolderSyncFailed, ErrorNumber::OutOfMemory,
+        ErrorNumber::CountFileWriteFailed, ErrorNumber::CountFileFolderSyncFailed, ErrorNumber::CountFileHidden,
+        ErrorNumber::CountFileInUse,    ErrorNumber::OutOfMemory,
     };
     QSet<int> numbers;
     QSet<QString> descriptions;

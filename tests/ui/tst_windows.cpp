@@ -160,7 +160,7 @@ Form1* TestWindows::openMain(const QByteArray& content) {
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             return nullptr;
     }
-    m_form = new Form1(m_path, m_boxes, QLocale(QLocale::Turkish, QLocale::Turkey));
+    m_form = new Form1(counter::countfile::pathFromText(m_path), m_boxes, QLocale(QLocale::Turkish, QLocale::Turkey));
     m_form->show();
     if (!QTest::qWaitForWindowActive(m_form))
         return nullptr;

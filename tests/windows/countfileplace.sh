@@ -72,5 +72,32 @@ for row in "${rows[@]}"; do
 done
 chattr -i "$WINEPREFIX/drive_c"
 
-[ "$failures" -eq 0 ] && echo "All ${#rows[@]} rows as expected"
+# Two first starts at the same moment on a root that refuses new files: one
+# copies the root's count into VirtualStore while the other looks there. Both
+# must take the same file (the one in the root would fail every save).
+for round in 1 2 3; do
+    name="two first starts at once, root refuses (round $round)"
+    step "$name"
+    chattr -i "$WINEPREFIX/drive_c"
+    put "$root" '1250\r\n'
+    rm -rf "$(dirname "$store")"
+    chattr +i "$WINEPREFIX/drive_c"
+    "$WINE" "$countcli" - tr_TR load >"$work/first.out" 2>&1 &
+    first=$!
+    "$WINE" "$countcli" - tr_TR load >"$work/second.out" 2>&1
+    wait "$first"
+    for out in "$work/first.out" "$work/second.out"; do
+        path=$(tr -d '\r' <"$out" | sed -n 's/^path://p')
+        [[ "$path" == *'\AppData\Local\VirtualStore\dorvenya.txt' ]] || fail "$name: a start chose '$path'"
+        grep -q '^text:1250' <(tr -d '\r' <"$out") || fail "$name: a start did not show 1250: $(cat "$out")"
+    done
+    chattr -i "$WINEPREFIX/drive_c"
+    expect_file "$root" '1250\r\n' "$name"
+    expect_file "$store" '1250\r\n' "$name"
+    leftovers=$(find "$(dirname "$store")" "$WINEPREFIX/drive_c" -maxdepth 1 -name '.dorvenya*' | wc -l)
+    [ "$leftovers" -eq 0 ] || fail "$name: $leftovers temporary files left"
+done
+chattr -i "$WINEPREFIX/drive_c"
+
+[ "$failures" -eq 0 ] && echo "All ${#rows[@]} rows and the starts at once as expected"
 [ "$failures" -eq 0 ]
