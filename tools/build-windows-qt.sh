@@ -40,7 +40,9 @@ options=(
     # painted by the raster engine.
     -DINPUT_opengl=no
     # The Direct2D platform plugin: the program runs on the "windows" one.
-    -DFEATURE_direct2d=OFF
+    # (Direct2D itself stays: Qt 6.4 builds its DirectWrite font database
+    # only with it, and the "windows" plugin links that.)
+    -DFEATURE_direct2d1_1=OFF
     # FreeType, and with it the "offscreen" platform plugin: on Windows text
     # is drawn by the system's font engines, and the tests under Wine run on
     # the "windows" platform, as the program does.

@@ -7,7 +7,7 @@ set -euo pipefail
 
 task=${1:-test}
 
-# About 660 MB on a clean Debian 12.
+# About 790 MB on a clean Debian 12.
 run_packages=(
     cmake
     ninja-build
