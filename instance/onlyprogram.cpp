@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -19,55 +20,45 @@ namespace {
 // start still has the old one open (Windows refuses to delete an open file).
 constexpr int requestFileTries = 50;
 constexpr int pollMs = 20;
+// A start writes its lock as it makes it: one still unreadable after this
+// long was left by a start killed in between, and Qt never takes such a lock
+// over (it names no process to look for).
+constexpr qint64 unreadableLockMs = 3000;
+// At most this many locks are removed in one claim before it waits like any
+// other: a start that keeps making the lock anew cannot make this one spin.
+constexpr int takeOverTries = 5;
+// How often a holder makes sure it still has its lock and its request file;
+// without a file watch, also how often it looks for requests.
+constexpr int tendMs = 2000;
+constexpr int pollRequestsMs = 200;
 
-// The same file reached by another path (a link, "..") gives the same key.
-// A file not made yet is named by its folder's real path.
-QString realPathOf(const QString& path) {
+// What is not a regular file at the lock's name (a FIFO, a folder, a link)
+// is never opened: reading a FIFO would wait for ever.
+bool plainFileOrMissing(const QString& path) {
     const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    // QDir joins without doubling the slash of a root folder such as C:/,
-    // where the Windows program keeps its count.
-    return QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
+    return !info.isSymLink() && (!info.exists() || info.isFile());
 }
 
 } // namespace
 
-QString OnlyProgram::keyFor(const QString& countFilePath) {
-    // The home folder stands for the user: on Windows the count file may be
-    // shared, and another user's program cannot be brought forward anyway.
-    const QByteArray material =
-        (QDir::homePath() + QLatin1Char('\n') + realPathOf(countFilePath)).toUtf8();
-    const QByteArray hash = QCryptographicHash::hash(material, QCryptographicHash::Sha256);
+QString OnlyProgram::keyFor(const std::filesystem::path& countFile) {
+    // The count file alone: the folder of the lock is the user's own already.
+    const QByteArray hash =
+        QCryptographicHash::hash(realPathKey(countFile), QCryptographicHash::Sha256);
     return QStringLiteral("dorvenya-") + QString::fromLatin1(hash.toHex().left(32));
 }
 
-namespace {
-
-// The folder of the lock and the request file, the same for every start of
-// the user's programs; empty when the system names none that exists (Qt
-// would then use the working folder, which may differ from one start to the
-// next).
-QString lockFolder() {
-    const QString runtime = runtimeFolder();
-    if (!runtime.isEmpty())
-        return runtime;
-    const QString temporary = QDir::tempPath();
-    return !temporary.isEmpty() && QFileInfo(temporary).isDir() ? temporary : QString();
-}
-
-} // namespace
-
-OnlyProgram::OnlyProgram(const QString& countFilePath, int waitMs, QObject* parent)
-    : QObject(parent), m_key(keyFor(countFilePath)), m_waitMs(waitMs), m_folder(lockFolder()),
-      m_lock(QDir(m_folder).filePath(m_key + QStringLiteral(".lock"))),
+OnlyProgram::OnlyProgram(const std::filesystem::path& countFile, int waitMs, Watch watch,
+                         QObject* parent)
+    : QObject(parent), m_key(keyFor(countFile)), m_waitMs(waitMs), m_poll(watch == Watch::Poll),
+      m_folder(lockFolder()), m_lockPath(QDir(m_folder).filePath(m_key + QStringLiteral(".lock"))),
+      m_lock(std::make_unique<QLockFile>(m_lockPath)),
       m_requestPath(QDir(m_folder).filePath(m_key + QStringLiteral(".ask"))),
       m_requestFile(m_requestPath) {
     // Never stale by age: a program may run for days. Stale only when the
     // process that wrote it is gone.
-    m_lock.setStaleLockTime(0);
+    m_lock->setStaleLockTime(0);
+    connect(&m_tendTimer, &QTimer::timeout, this, &OnlyProgram::tend);
 }
 
 OnlyProgram::~OnlyProgram() {
@@ -79,28 +70,30 @@ OnlyProgram::Claim OnlyProgram::claim() {
         return Claim::Unguarded;
     const QDeadlineTimer deadline(m_waitMs);
     bool sent = false;
+    bool holderLives = false;
+    int takeOvers = 0;
     for (;;) {
-        // The lock decides, so that two starts at once never both hold it.
-        if (m_lock.tryLock(0)) {
-            watchRequests(); // without them this program still counts alone
-            return Claim::Held;
-        }
-        if (m_lock.error() != QLockFile::LockFailedError)
+        if (!plainFileOrMissing(m_lockPath)) {
+            qWarning("dorvenya: %s is not a lock file", qPrintable(m_lockPath));
             return Claim::Unguarded;
-        // A killed holder's number may have been given to this very program
-        // (Wine hands out the lowest free one): then its lock is left over.
-        qint64 holder = 0;
-        QString host, application;
-        if (m_lock.getLockInfo(&holder, &host, &application)
-            && holder == QCoreApplication::applicationPid()) {
-            m_lock.removeStaleLockFile();
-            continue;
         }
-        // Where a live holder's open lock file cannot be deleted, one that
-        // can was left by a holder that is gone, whatever process now has
-        // its number.
-        if (lockGoesWithHolder() && m_lock.removeStaleLockFile())
-            continue;
+        // The lock decides, so that two starts at once never both hold it.
+        if (!holderLives && m_lock->tryLock(0)) {
+            if (!requestFileInUse(m_requestPath)) {
+                hold();
+                return Claim::Held;
+            }
+            // A holder lives whose lock was removed under it: it takes its
+            // lock again, and this start asks it to come forward.
+            m_lock->unlock();
+            holderLives = true;
+        } else if (!holderLives && m_lock->error() != QLockFile::LockFailedError) {
+            return Claim::Unguarded;
+        } else if (!holderLives && takeOvers < takeOverTries && leftBehind()) {
+            ++takeOvers;
+            if (m_lock->removeStaleLockFile())
+                continue;
+        }
         if (!sent)
             sent = sendRequest();
         else if (requestAnswered())
@@ -113,13 +106,107 @@ OnlyProgram::Claim OnlyProgram::claim() {
     }
 }
 
+// A lock held by nobody that Qt's own check (is the named process alive?)
+// leaves in place.
+bool OnlyProgram::leftBehind() const {
+    qint64 holder = 0;
+    QString host, application;
+    if (!m_lock->getLockInfo(&holder, &host, &application)) {
+        const QDateTime written = QFileInfo(m_lockPath).lastModified();
+        return written.isValid() &&
+               qAbs(written.msecsTo(QDateTime::currentDateTimeUtc())) > unreadableLockMs;
+    }
+    // A killed holder's number may have been given to this very program
+    // (Wine hands out the lowest free one): then its lock is left over.
+    // Where a live holder's open lock file cannot be deleted, one that can
+    // was left by a holder that is gone, whatever process now has its number.
+    return holder == QCoreApplication::applicationPid() || lockGoesWithHolder();
+}
+
 void OnlyProgram::release() {
+    m_tendTimer.stop();
     m_watcher.reset();
-    if (m_lock.isLocked()) {
+    if (m_lock->isLocked()) {
         m_requestFile.close();
         QFile::remove(m_requestPath);
-        m_lock.unlock();
+        m_lock->unlock();
     }
+}
+
+void OnlyProgram::hold() {
+    keepFromCleaner(m_lockPath);
+    m_watcher = std::make_unique<QFileSystemWatcher>();
+    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &OnlyProgram::tend);
+    // Without a request file this program still counts alone; tending tries again.
+    if (makeRequestFile())
+        watch(m_requestPath);
+    watch(m_lockPath);
+    m_tendTimer.start(m_poll ? pollRequestsMs : tendMs);
+    // A request written before the watch began is answered all the same.
+    QMetaObject::invokeMethod(this, &OnlyProgram::tend, Qt::QueuedConnection);
+}
+
+void OnlyProgram::watch(const QString& path) {
+    if (m_poll || m_watcher->files().contains(path))
+        return;
+    // Qt does not fall back to polling where the system refuses a watch (its
+    // limit reached): the timer then looks often enough to answer.
+    if (!m_watcher->addPath(path) && QFileInfo::exists(path)) {
+        qWarning("dorvenya: cannot watch %s; looking at it on a timer", qPrintable(path));
+        m_poll = true;
+        m_tendTimer.start(pollRequestsMs);
+    }
+}
+
+// Called by the watch, by the timer, and once the claim is made.
+void OnlyProgram::tend() {
+    if (!m_lock->isLocked())
+        return;
+    keepLock();
+    keepRequestFile();
+    if (!m_requestFile.isOpen() || m_requestFile.size() == 0)
+        return;
+    // Emptied first: that is the answer a waiting start ends on.
+    if (!m_requestFile.resize(0))
+        qWarning("dorvenya: cannot empty %s: %s", qPrintable(m_requestPath),
+                 qPrintable(m_requestFile.errorString()));
+    emit comeForwardRequested();
+}
+
+// A cleaner of the runtime folder, or a person, may remove the lock under a
+// program that runs for days: it is made again before a second start can
+// take it. A start that takes it first finds the request file in use, and
+// gives it back.
+void OnlyProgram::keepLock() {
+    const QFileInfo info(m_lockPath);
+    if (info.exists() || info.isSymLink()) {
+        watch(m_lockPath);
+        return;
+    }
+    auto lock = std::make_unique<QLockFile>(m_lockPath);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return;
+    // The lost lock is let go without unlocking: its unlock would remove the
+    // new lock by name. It keeps only a handle on the removed file.
+    (void)m_lock.release();
+    m_lock = std::move(lock);
+    keepFromCleaner(m_lockPath);
+    watch(m_lockPath);
+}
+
+// Removed under a program that runs for days: made again, or no later start
+// could ask this one to come forward.
+void OnlyProgram::keepRequestFile() {
+    if (m_requestFile.isOpen() && QFileInfo::exists(m_requestPath)) {
+        watch(m_requestPath);
+        return;
+    }
+    // The watch went with the removed file.
+    if (!m_poll)
+        m_watcher->removePath(m_requestPath);
+    if (makeRequestFile())
+        watch(m_requestPath);
 }
 
 bool OnlyProgram::makeRequestFile() {
@@ -138,54 +225,19 @@ bool OnlyProgram::makeRequestFile() {
         return false;
     }
     m_requestFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    keepFromCleaner(m_requestPath);
+    markInUse(m_requestFile.handle());
     return true;
-}
-
-bool OnlyProgram::watchRequests() {
-    if (!makeRequestFile())
-        return false;
-    m_watcher = std::make_unique<QFileSystemWatcher>(QStringList{m_requestPath});
-    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &OnlyProgram::answerRequests);
-    // A request written before the watch began is answered all the same.
-    if (m_requestFile.size() > 0)
-        QMetaObject::invokeMethod(this, &OnlyProgram::answerRequests, Qt::QueuedConnection);
-    return true;
-}
-
-void OnlyProgram::answerRequests() {
-    if (!m_requestFile.isOpen())
-        return;
-    // Removed under a program that runs for days (a cleaner of the folder):
-    // made again, or no later start could ask this one to come forward.
-    if (!QFileInfo::exists(m_requestPath)) {
-        // The watch went with the removed file.
-        m_watcher->removePath(m_requestPath);
-        if (makeRequestFile())
-            m_watcher->addPath(m_requestPath);
-        return;
-    }
-    if (m_requestFile.size() == 0)
-        return;
-    // Emptied first: that is the answer a waiting start ends on.
-    if (!m_requestFile.resize(0))
-        qWarning("dorvenya: cannot empty %s: %s", qPrintable(m_requestPath),
-                 qPrintable(m_requestFile.errorString()));
-    emit comeForwardRequested();
 }
 
 bool OnlyProgram::sendRequest() {
     allowRunningProgramToComeForward();
-    // Only into the holder's file: a missing one means the holder is not
-    // watching yet, or has just ended.
-    QFile file(m_requestPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
-        return false;
-    return file.write("1", 1) == 1 && file.flush();
+    return appendRequest(m_requestPath);
 }
 
 bool OnlyProgram::requestAnswered() const {
     const QFileInfo info(m_requestPath);
-    return info.exists() && info.size() == 0;
+    return info.isFile() && !info.isSymLink() && info.size() == 0;
 }
 
 } // namespace instance

@@ -4,7 +4,9 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <filesystem>
 #include <memory>
 
 class QFileSystemWatcher;
@@ -12,12 +14,13 @@ class QFileSystemWatcher;
 namespace instance {
 
 // One program per count file. The first start on a count file holds a lock
-// and watches a request file, both named after the file's full path; a
-// second start finds the lock held, writes a byte to the request file and
-// ends once the holder has emptied it, which the holder does as it comes
-// forward. A holder that was killed leaves a lock whose process is gone: the
-// next start takes it over. Qt Core only: a local socket would map Qt
-// Network and its libraries into every start.
+// and watches a request file, both named after the file's real path and kept
+// in a folder closed to other users; a second start finds the lock held,
+// writes a byte to the request file and ends once the holder has emptied it,
+// which the holder does as it comes forward. A holder that was killed leaves
+// a lock whose process is gone, a start killed before writing its lock an
+// unreadable one: the next start takes either over. Qt Core only: a local
+// socket would map Qt Network and its libraries into every start.
 class OnlyProgram : public QObject {
     Q_OBJECT
 
@@ -29,10 +32,14 @@ class OnlyProgram : public QObject {
         Unguarded, // no lock could be made (no folder for it): runs alone
     };
 
-    // countFilePath: the count file; waitMs: how long a second start waits
-    // for the running program's answer.
-    explicit OnlyProgram(const QString& countFilePath, int waitMs = 10000,
-                         QObject* parent = nullptr);
+    // How the holder learns of requests: from the system's file watch, or,
+    // where that cannot be had, by looking at the request file on a timer.
+    enum class Watch { Notify, Poll };
+
+    // countFile: the count file; waitMs: how long a second start waits for
+    // the running program's answer.
+    explicit OnlyProgram(const std::filesystem::path& countFile, int waitMs = 10000,
+                         Watch watch = Watch::Notify, QObject* parent = nullptr);
     ~OnlyProgram() override;
 
     Claim claim();
@@ -40,27 +47,33 @@ class OnlyProgram : public QObject {
     void release();
 
     // The name the lock and the request file derive from.
-    static QString keyFor(const QString& countFilePath);
+    static QString keyFor(const std::filesystem::path& countFile);
 
   signals:
     // A second start on the same count file asked for the main window.
     void comeForwardRequested();
 
   private:
+    bool leftBehind() const;
+    void hold();
+    void tend();
+    void keepLock();
+    void keepRequestFile();
     bool makeRequestFile();
-    bool watchRequests();
-    void answerRequests();
+    void watch(const QString& path);
     bool sendRequest();
     bool requestAnswered() const;
 
-
     QString m_key;
     int m_waitMs;
+    bool m_poll;
     QString m_folder;
-    QLockFile m_lock;
+    QString m_lockPath;
+    std::unique_ptr<QLockFile> m_lock;
     QString m_requestPath;
     QFile m_requestFile; // the holder's, open while it holds the lock
     std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QTimer m_tendTimer;
 };
 
 } // namespace instance

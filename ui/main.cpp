@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     const QString shownPath = counter::countfile::displayPath(countFilePath);
 
     // One program per count file: a second start brings the first forward and ends.
-    instance::OnlyProgram onlyProgram(shownPath);
+    instance::OnlyProgram onlyProgram(countFilePath);
     const auto claim = onlyProgram.claim();
     if (claim == instance::OnlyProgram::Claim::Forwarded)
         return 0;

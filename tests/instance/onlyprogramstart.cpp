@@ -2,22 +2,32 @@
 // held, forwarded, noanswer or unguarded. A holder stays and prints
 // "forward" for each second start that asks it to come forward.
 //
-//   onlyprogramstart PATH [WAIT_MS]
+//   onlyprogramstart PATH [WAIT_MS] [poll]
+//
+// "poll": the holder looks for requests on a timer, as where the system
+// refuses a file watch.
 #include "onlyprogram.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: onlyprogramstart PATH [WAIT_MS]\n");
+        std::fprintf(stderr, "usage: onlyprogramstart PATH [WAIT_MS] [poll]\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    instance::OnlyProgram guard(QString::fromLocal8Bit(argv[1]),
-                                argc > 2 ? std::atoi(argv[2]) : 10000);
+    // The path's own bytes, as the program has them.
+    instance::OnlyProgram guard(std::filesystem::path(argv[1]),
+                                argc > 2 ? std::atoi(argv[2]) : 10000,
+                                argc > 3 && std::strcmp(argv[3], "poll") == 0
+                                    ? instance::OnlyProgram::Watch::Poll
+                                    : instance::OnlyProgram::Watch::Notify);
     QObject::connect(&guard, &instance::OnlyProgram::comeForwardRequested,
                      [] { std::printf("forward\n"); });
     switch (guard.claim()) {
