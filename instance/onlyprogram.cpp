@@ -73,9 +73,13 @@ OnlyProgram::Claim OnlyProgram::claim() {
     bool holderLives = false;
     int takeOvers = 0;
     for (;;) {
-        if (!plainFileOrMissing(m_lockPath)) {
-            qWarning("dorvenya: %s is not a lock file", qPrintable(m_lockPath));
-            return Claim::Unguarded;
+        if (!holderLives && !plainFileOrMissing(m_lockPath)) {
+            // Never opened nor removed; a holder that lives is still asked.
+            if (!requestFileInUse(m_requestPath)) {
+                qWarning("dorvenya: %s is not a lock file", qPrintable(m_lockPath));
+                return Claim::Unguarded;
+            }
+            holderLives = true;
         }
         // The lock decides, so that two starts at once never both hold it.
         if (!holderLives && m_lock->tryLock(0)) {

@@ -265,31 +265,43 @@ void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
 }
 
 void TestOnlyProgram::strangeFileAtAName_data() {
-    QTest::addColumn<QString>("what"); // "fifo" or "link"
+    QTest::addColumn<QString>("what");  // "fifo" or "link"
     QTest::addColumn<QString>("where"); // "request" or "lock"
+    QTest::addColumn<bool>("holder");   // a holder runs, stopped
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("a FIFO at the request name") << "fifo" << "request" << "noanswer";
-    QTest::newRow("a link at the request name") << "link" << "request" << "noanswer";
-    QTest::newRow("a FIFO at the lock name") << "fifo" << "lock" << "unguarded";
-    QTest::newRow("a link at the lock name") << "link" << "lock" << "unguarded";
+    QTest::newRow("a FIFO at the request name") << "fifo" << "request" << true << "noanswer";
+    QTest::newRow("a link at the request name") << "link" << "request" << true << "noanswer";
+    QTest::newRow("a FIFO at the lock name") << "fifo" << "lock" << true << "noanswer";
+    QTest::newRow("a link at the lock name") << "link" << "lock" << true << "noanswer";
+    QTest::newRow("a FIFO at the lock name, no holder") << "fifo" << "lock" << false << "unguarded";
+    QTest::newRow("a link at the lock name, no holder") << "link" << "lock" << false << "unguarded";
 }
 
 // What stands at a name while a holder cannot mend it (here stopped) makes
-// a second start neither wait past its deadline nor write through it.
+// a second start neither wait past its deadline, nor write through it, nor
+// count beside the holder.
 void TestOnlyProgram::strangeFileAtAName() {
     QFETCH(QString, what);
     QFETCH(QString, where);
+    QFETCH(bool, holder);
     QFETCH(QString, outcome);
-    Start holder(path());
-    QCOMPARE(holder.firstLine(), QStringLiteral("held"));
-    const pid_t holderPid = pid_t(holder.process().processId());
-    QCOMPARE(::kill(holderPid, SIGSTOP), 0);
-    const auto wake = qScopeGuard([holderPid] { ::kill(holderPid, SIGCONT); });
+    std::unique_ptr<Start> running;
+    pid_t holderPid = 0;
+    if (holder) {
+        running = std::make_unique<Start>(path());
+        QCOMPARE(running->firstLine(), QStringLiteral("held"));
+        holderPid = pid_t(running->process().processId());
+        QCOMPARE(::kill(holderPid, SIGSTOP), 0);
+    }
+    const auto wake = qScopeGuard([holderPid] {
+        if (holderPid)
+            ::kill(holderPid, SIGCONT);
+    });
 
     const QString name = where == "lock" ? lockName() : requestName();
     const QString other = m_dir->filePath(QStringLiteral("other.txt"));
     writeFile(other, "1234\r\n");
-    QVERIFY(QFile::remove(name));
+    QFile::remove(name);
     if (what == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
     else
@@ -299,6 +311,10 @@ void TestOnlyProgram::strangeFileAtAName() {
     QCOMPARE(second.firstLine(), outcome);
     QVERIFY(second.finishedWith(1));
     QCOMPARE(readFile(other), QByteArray("1234\r\n"));
+    // Nothing another made is removed.
+    QVERIFY(QFileInfo(name).isSymLink() || QFileInfo(name).exists());
+    if (!holder)
+        QFile::remove(name);
 }
 
 // A cleaner of the runtime folder may remove the request file under a
