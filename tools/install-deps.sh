@@ -25,9 +25,12 @@ test_packages=(
     # sanitizers and the fuzzer
     clang
     libclang-rt-14-dev
-    # fault tests: setpriv, unshare, chattr
+    # fault tests: setpriv, unshare, chattr; the other-user test: runuser
     util-linux
     e2fsprogs
+    # the other-user test: useradd and userdel, pgrep
+    passwd
+    procps
     # GUI tests: a real X server, typing, screenshots
     xvfb
     xauth

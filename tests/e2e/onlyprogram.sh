@@ -119,6 +119,28 @@ else
     fail "first start: the main window did not open"
 fi
 
+step "with its lock removed, a start through a link to the home folder still brings the first forward"
+if [ -n "${win1:-}" ] && alive "$first"; then
+    ln -s "$home1" "$work/home1-link"
+    xdotool windowminimize --sync "$win1"
+    # As a cleaner of the runtime folder that ignored the sticky bit would.
+    rm -f "$work"/tmp/dorvenya-*.lock "$work"/tmp/dorvenya-*.ask
+    start_program "$work/home1-link"
+    linked=$started_pid
+    if wait_for 100 gone "$linked"; then
+        wait "$linked"
+        rc=$?
+        [ "$rc" -eq 0 ] || fail "the start through the link exited with status $rc"
+    else
+        fail "the start through the link did not end"
+        has_main_window "$linked" && fail "the start through the link opened a second window on the count file"
+    fi
+    wait_for 50 restored "$win1" || fail "the first main window was not restored for the start through the link"
+    [ "$(main_windows_shown)" -eq 1 ] || fail "$(main_windows_shown) main windows are shown, not 1"
+    ls "$work"/tmp/dorvenya-*.lock >/dev/null 2>&1 || fail "the first program did not take its lock again"
+    expect_file "$home1/dorvenya.txt" 43 "after the start through the link"
+fi
+
 step "a start after the first was killed with SIGKILL opens and counts on"
 kill -KILL "$first"
 wait "$first" 2>/dev/null

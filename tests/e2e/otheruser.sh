@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Another local user cannot stop the program. User B makes, before user A's
+# first start, every name A's guard could be found under in the shared
+# places: an empty lock and a FIFO at the request name, in the temporary
+# folders and in a runtime folder open to all that A's session names. A's
+# start still opens its window, counts, and still brings itself forward to
+# a second start. Makes its own two users and removes them, however it ends.
+# Usage: otheruser.sh PROGRAM   (as root)
+set -uo pipefail
+
+program=$1
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: only root can add the two users this test needs"
+    exit 77
+fi
+for tool in Xvfb xdotool useradd userdel runuser pgrep sha256sum mkfifo; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
+done
+
+. "$(dirname "$0")/../checks.sh"
+
+work=$(mktemp -d)
+# The users' homes are in it.
+chmod 755 "$work"
+user_a=dvya$$
+user_b=dvyb$$
+made_users=()
+planted=()
+xvfb_pid=""
+cleanup() {
+    # Every process of these users was started here.
+    for user in "${made_users[@]}"; do
+        for pid in $(pgrep -u "$user"); do
+            kill -KILL "$pid" 2>/dev/null
+        done
+        for _ in $(seq 50); do
+            pgrep -u "$user" >/dev/null || break
+            sleep 0.1
+        done
+        userdel -r "$user" >/dev/null 2>&1 || echo "could not remove user $user"
+    done
+    rm -f "${planted[@]}"
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for user in "$user_a" "$user_b"; do
+    useradd --create-home --home-dir "$work/$user" --shell /bin/sh "$user" || { echo "FAIL: useradd $user"; exit 1; }
+    made_users+=("$user")
+done
+home_a="$work/$user_a"
+count_file="$home_a/dorvenya.txt"
+printf '5\r\n' >"$count_file"
+chown "$user_a:" "$count_file"
+# Where both users can run it.
+install -m 755 "$program" "$work/dorvenya"
+# A runtime folder open to all, as a session without a private one may name.
+shared_run="$work/shared-run"
+mkdir -m 1777 "$shared_run"
+
+start_xvfb "$work" || exit 1
+echo "Xvfb on $DISPLAY"
+main_title='^4\.444 Dorvenya Duası$'
+
+step "user B makes the names first, in every shared place"
+# The names any program of this kind could derive from A's count file: with
+# and without A's home folder in the key.
+keys=(
+    "$(printf '%s' "$count_file" | sha256sum | cut -c1-32)"
+    "$(printf '%s\n%s' "$home_a" "$count_file" | sha256sum | cut -c1-32)"
+)
+for place in /tmp /var/tmp /dev/shm "$shared_run"; do
+    [ -d "$place" ] || continue
+    for key in "${keys[@]}"; do
+        lock="$place/dorvenya-$key.lock"
+        ask="$place/dorvenya-$key.ask"
+        planted+=("$lock" "$ask")
+        runuser -u "$user_b" -- sh -c 'umask 0; : >"$1" && mkfifo "$2"' sh "$lock" "$ask" ||
+            fail "user B could not make $lock and $ask"
+    done
+done
+# And A's own folders, which B must not be able to make.
+runuser -u "$user_b" -- mkdir -p "$home_a/.cache/dorvenya/run" 2>/dev/null &&
+    fail "user B could make a folder in user A's home"
+
+# Starts the program as user A, in a clean environment; sets started_pid
+# (that of runuser, which ends with the program's status).
+start_a() {
+    runuser -u "$user_a" -- env -i PATH=/usr/bin:/bin HOME="$home_a" LANG=C.UTF-8 \
+        DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$shared_run" \
+        "$work/dorvenya" >>"$work/program.log" 2>&1 &
+    started_pid=$!
+}
+main_windows() { xdotool search --all --onlyvisible --name "$main_title" 2>/dev/null; }
+main_window_shown() { [ -n "$(main_windows)" ]; }
+file_is() { [ -f "$count_file" ] && [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
+expect_file() {
+    if ! wait_for 100 file_is "$1"; then
+        fail "$2: the count file should hold \"$1\" CR LF, holds: $(od -c "$count_file" | head -n1)"
+    fi
+}
+press_enter() {
+    xdotool windowfocus --sync "$1"
+    xdotool key --clearmodifiers Return
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+step "user A's first start opens its window and counts"
+start_a
+first=$started_pid
+if wait_for 150 main_window_shown; then
+    sleep 0.3
+    window=$(main_windows | head -n1)
+    press_enter "$window"
+    expect_file 6 "Enter in user A's window"
+
+    run="$home_a/.cache/dorvenya/run"
+    [ "$(stat -c '%U %a' "$run" 2>/dev/null)" = "$user_a 700" ] ||
+        fail "the lock folder $run is not user A's own, mode 700: $(stat -c '%U %a' "$run" 2>&1)"
+    [ -n "$(find "$run" -maxdepth 1 -name 'dorvenya-*.lock' -user "$user_a")" ] ||
+        fail "user A's lock is not in $run"
+
+    step "user A's second start brings the first forward and ends"
+    start_a
+    second=$started_pid
+    if wait_for 100 gone "$second"; then
+        wait "$second"
+        rc=$?
+        [ "$rc" -eq 0 ] || fail "the second start exited with status $rc"
+    else
+        fail "the second start did not end"
+    fi
+    [ "$(main_windows | wc -l)" -eq 1 ] || fail "$(main_windows | wc -l) main windows are shown, not 1"
+    gone "$first" && fail "the first start ended"
+    press_enter "$window"
+    expect_file 7 "Enter after the second start"
+else
+    fail "user A's first start opened no window"
+fi
+
+step "nothing of user B's was written, nothing of user A's is in a shared place"
+for name in "${planted[@]}"; do
+    case "$name" in
+    *.lock) [ -f "$name" ] && [ ! -s "$name" ] && [ "$(stat -c %U "$name")" = "$user_b" ] ||
+        fail "user B's $name changed: $(ls -l "$name" 2>&1)" ;;
+    *.ask) [ -p "$name" ] && [ "$(stat -c %U "$name")" = "$user_b" ] ||
+        fail "user B's $name changed: $(ls -l "$name" 2>&1)" ;;
+    esac
+done
+left=$(find /tmp /var/tmp /dev/shm "$shared_run" -maxdepth 1 -user "$user_a" -name 'dorvenya*' 2>/dev/null)
+[ -z "$left" ] || fail "user A's program made files in shared places: $left"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program said:"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "another user's names: all checks passed"
