@@ -2,7 +2,6 @@
 
 #include "system.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -21,8 +20,7 @@ namespace {
 constexpr int requestFileTries = 50;
 constexpr int pollMs = 20;
 // A start writes its lock as it makes it: one still unreadable after this
-// long was left by a start killed in between, and Qt never takes such a lock
-// over (it names no process to look for).
+// long was left by a start killed in between.
 constexpr qint64 unreadableLockMs = 3000;
 // At most this many locks are removed in one claim before it waits like any
 // other: a start that keeps making the lock anew cannot make this one spin.
@@ -93,10 +91,9 @@ OnlyProgram::Claim OnlyProgram::claim() {
             holderLives = true;
         } else if (!holderLives && m_lock->error() != QLockFile::LockFailedError) {
             return Claim::Unguarded;
-        } else if (!holderLives && takeOvers < takeOverTries && leftBehind()) {
+        } else if (!holderLives && takeOvers < takeOverTries && takeOver()) {
             ++takeOvers;
-            if (m_lock->removeStaleLockFile())
-                continue;
+            continue;
         }
         if (!sent)
             sent = sendRequest();
@@ -110,21 +107,29 @@ OnlyProgram::Claim OnlyProgram::claim() {
     }
 }
 
-// A lock held by nobody that Qt's own check (is the named process alive?)
-// leaves in place.
+// Whether to try removing a lock that Qt's own check (is the process it
+// names alive?) leaves in place. The removal itself decides: it fails while a
+// live holder has the file, which on Windows cannot be deleted while open and
+// elsewhere carries the holder's flock, which the removal must take first.
+// So a lock naming a process that is not its holder (a killed holder's
+// number given to another program) is taken over.
 bool OnlyProgram::leftBehind() const {
-    qint64 holder = 0;
-    QString host, application;
-    if (!m_lock->getLockInfo(&holder, &host, &application)) {
-        const QDateTime written = QFileInfo(m_lockPath).lastModified();
-        return written.isValid() &&
-               qAbs(written.msecsTo(QDateTime::currentDateTimeUtc())) > unreadableLockMs;
-    }
-    // A killed holder's number may have been given to this very program
-    // (Wine hands out the lowest free one): then its lock is left over.
-    // Where a live holder's open lock file cannot be deleted, one that can
-    // was left by a holder that is gone, whatever process now has its number.
-    return holder == QCoreApplication::applicationPid() || lockGoesWithHolder();
+    if (m_lock->getLockInfo(nullptr, nullptr, nullptr))
+        return true;
+    // Unreadable: a start makes its lock file first, then marks and writes
+    // it, so a fresh one may be a start's right now; one that stays
+    // unreadable was left by a start killed in between, and names no process
+    // for Qt to look for.
+    const QDateTime written = QFileInfo(m_lockPath).lastModified();
+    return written.isValid() &&
+           qAbs(written.msecsTo(QDateTime::currentDateTimeUtc())) > unreadableLockMs;
+}
+
+bool OnlyProgram::takeOver() {
+    // One start at a time, as Qt does for its own check: another could
+    // otherwise remove, by its name, the lock this one has just made anew.
+    QLockFile removing(m_lockPath + QStringLiteral(".rmlock"));
+    return removing.tryLock(0) && leftBehind() && m_lock->removeStaleLockFile();
 }
 
 void OnlyProgram::release() {

@@ -54,6 +54,7 @@ class OnlyProgram : public QObject {
     void comeForwardRequested();
 
   private:
+    bool takeOver();
     bool leftBehind() const;
     void hold();
     void tend();

@@ -12,11 +12,6 @@ namespace instance {
 // the user just started, which must pass it on; elsewhere there is nothing to do.
 void allowRunningProgramToComeForward();
 
-// True where a file that a process holds open cannot be deleted (Windows),
-// so that a lock file that can be deleted was left by a holder that is gone.
-// A POSIX file can be deleted while open.
-bool lockGoesWithHolder();
-
 // The folder of the lock and the request file: one where no other user can
 // make names, the same for every start of the user's programs. Empty where
 // there is none: the program then runs unguarded.

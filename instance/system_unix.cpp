@@ -61,10 +61,6 @@ int openOwnFile(const QString& path, int access) {
 // X11 and Wayland decide by the activation request itself.
 void allowRunningProgramToComeForward() {}
 
-bool lockGoesWithHolder() {
-    return false;
-}
-
 QString lockFolder() {
     // The session's, where it has one: private, in memory and emptied at
     // logout, so the lock costs no disk sync (Qt syncs a lock file as it

@@ -14,10 +14,6 @@ void allowRunningProgramToComeForward() {
     AllowSetForegroundWindow(ASFW_ANY);
 }
 
-bool lockGoesWithHolder() {
-    return true;
-}
-
 // Windows' temporary folder is under the user's own local folder, closed to
 // other users.
 QString lockFolder() {

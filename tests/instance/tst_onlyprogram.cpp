@@ -98,8 +98,8 @@ class TestOnlyProgram : public QObject {
     void firstStart_holds();
     void secondStart_asksHolderToComeForwardAndEnds();
     void killedHolder_nextStartTakesOver();
-    void unreadableLock_data();
-    void unreadableLock();
+    void lockNobodyHolds_data();
+    void lockNobodyHolds();
     void leftoverAtTheRequestName_isNeverWritten();
     void strangeFileAtAName_data();
     void strangeFileAtAName();
@@ -211,22 +211,31 @@ void TestOnlyProgram::killedHolder_nextStartTakesOver() {
     QCOMPARE(asked.size(), 1);
 }
 
-void TestOnlyProgram::unreadableLock_data() {
-    QTest::addColumn<QByteArray>("content");
+void TestOnlyProgram::lockNobodyHolds_data() {
+    QTest::addColumn<QByteArray>("content"); // "PID": a live start's, on another count file
     QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("takenAtOnce");
     // A start killed between making its lock and writing it leaves it empty.
-    QTest::newRow("empty, 10 s old") << QByteArray() << 10;
-    QTest::newRow("garbage, 10 s old") << QByteArray("\x01garbage\nxx") << 10;
-    QTest::newRow("no number, a day old") << QByteArray("\n\n\n") << 86400;
-    // One just made may be a start writing it right now.
-    QTest::newRow("empty, just made") << QByteArray() << 0;
+    QTest::newRow("empty, 10 s old") << QByteArray() << 10 << true;
+    QTest::newRow("garbage, 10 s old") << QByteArray("\x01garbage\nxx") << 10 << true;
+    QTest::newRow("no number, a day old") << QByteArray("\n\n\n") << 86400 << true;
+    // A killed holder's number given to another start of the program.
+    QTest::newRow("naming a live start that holds another file")
+        << QByteArray("PID\nonlyprogramstart\n\n") << 0 << true;
+    // One just made may be a start writing it right now: taken only later.
+    QTest::newRow("empty, just made") << QByteArray() << 0 << false;
 }
 
-// A lock that names no process is taken over once it is older than a start
-// takes to write one, and no sooner.
-void TestOnlyProgram::unreadableLock() {
+// A lock that no live holder has is taken over: at once where it names a
+// process, else once it is older than a start takes to write one.
+void TestOnlyProgram::lockNobodyHolds() {
     QFETCH(QByteArray, content);
     QFETCH(int, ageSeconds);
+    QFETCH(bool, takenAtOnce);
+    const QString otherFile = m_dir->filePath(QStringLiteral("other.txt"));
+    Start other(otherFile);
+    QCOMPARE(other.firstLine(), QStringLiteral("held"));
+    content.replace("PID", QByteArray::number(other.process().processId()));
     writeFile(lockName(), content);
     QFile lock(lockName());
     QVERIFY(lock.open(QIODevice::ReadWrite));
@@ -235,7 +244,7 @@ void TestOnlyProgram::unreadableLock() {
     lock.close();
 
     Start start(path(), 1000);
-    if (ageSeconds > 0) {
+    if (takenAtOnce) {
         QCOMPARE(start.firstLine(), QStringLiteral("held"));
         return;
     }
