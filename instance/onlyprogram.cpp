@@ -11,6 +11,8 @@
 #include <QFileSystemWatcher>
 #include <QThread>
 
+#include <vector>
+
 namespace instance {
 
 namespace {
@@ -196,9 +198,11 @@ void OnlyProgram::keepLock() {
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
         return;
-    // The lost lock is let go without unlocking: its unlock would remove the
-    // new lock by name. It keeps only a handle on the removed file.
-    (void)m_lock.release();
+    // The lost lock is kept, never unlocked, for the life of the process:
+    // its unlock would remove the new lock by name. It keeps only a handle on
+    // the removed file.
+    static auto* lostLocks = new std::vector<std::unique_ptr<QLockFile>>;
+    lostLocks->push_back(std::move(m_lock));
     m_lock = std::move(lock);
     keepFromCleaner(m_lockPath);
     watch(m_lockPath);
