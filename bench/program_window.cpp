@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     const std::filesystem::path countFilePath =
         counter::countfile::pathFromText(QDir::homePath() + QStringLiteral("/dorvenya.txt"));
 
-    instance::OnlyProgram onlyProgram(counter::countfile::displayPath(countFilePath));
+    instance::OnlyProgram onlyProgram(countFilePath);
     if (onlyProgram.claim() != instance::OnlyProgram::Claim::Held)
         return 1;
     counter::countfile::removeLeftovers(countFilePath);
