@@ -149,7 +149,7 @@ void OnlyProgram::hold() {
     m_watcher = std::make_unique<QFileSystemWatcher>();
     connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &OnlyProgram::tend);
     // Without a request file this program still counts alone; tending tries again.
-    if (makeRequestFile())
+    if (makeRequestFile(requestFileTries))
         watch(m_requestPath);
     watch(m_lockPath);
     m_tendTimer.start(m_poll ? pollRequestsMs : tendMs);
@@ -218,19 +218,21 @@ void OnlyProgram::keepRequestFile() {
     // The watch went with the removed file.
     if (!m_poll)
         m_watcher->removePath(m_requestPath);
-    if (makeRequestFile())
+    // Once: the window must not wait here, and the next look tries again.
+    if (makeRequestFile(1))
         watch(m_requestPath);
 }
 
-bool OnlyProgram::makeRequestFile() {
+bool OnlyProgram::makeRequestFile(int tries) {
     // Made anew and only by the lock's holder, which then truncates it
     // through its own handle: whatever stood at the name is never written.
     m_requestFile.close();
-    for (int i = 0; i < requestFileTries; ++i) {
+    for (int i = 0; i < tries; ++i) {
+        if (i > 0)
+            QThread::msleep(pollMs);
         QFile::remove(m_requestPath);
         if (m_requestFile.open(QIODevice::ReadWrite | QIODevice::NewOnly))
             break;
-        QThread::msleep(pollMs);
     }
     if (!m_requestFile.isOpen()) {
         qWarning("dorvenya: cannot make %s: %s", qPrintable(m_requestPath),

@@ -60,7 +60,7 @@ class OnlyProgram : public QObject {
     void tend();
     void keepLock();
     void keepRequestFile();
-    bool makeRequestFile();
+    bool makeRequestFile(int tries);
     void watch(const QString& path);
     bool sendRequest();
     bool requestAnswered() const;
