@@ -23,11 +23,10 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // The path's own bytes, as the program has them.
-    instance::OnlyProgram guard(std::filesystem::path(argv[1]),
-                                argc > 2 ? std::atoi(argv[2]) : 10000,
-                                argc > 3 && std::strcmp(argv[3], "poll") == 0
-                                    ? instance::OnlyProgram::Watch::Poll
-                                    : instance::OnlyProgram::Watch::Notify);
+    instance::OnlyProgram guard(
+        std::filesystem::path(argv[1]), argc > 2 ? std::atoi(argv[2]) : 10000,
+        argc > 3 && std::strcmp(argv[3], "poll") == 0 ? instance::OnlyProgram::Watch::Poll
+                                                      : instance::OnlyProgram::Watch::Notify);
     QObject::connect(&guard, &instance::OnlyProgram::comeForwardRequested,
                      [] { std::printf("forward\n"); });
     switch (guard.claim()) {

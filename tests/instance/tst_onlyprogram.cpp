@@ -278,12 +278,18 @@ void TestOnlyProgram::strangeFileAtAName_data() {
     QTest::addColumn<QString>("where"); // "request" or "lock"
     QTest::addColumn<bool>("holder");   // a holder runs, stopped
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("a FIFO at the request name") << "fifo" << "request" << true << "noanswer";
-    QTest::newRow("a link at the request name") << "link" << "request" << true << "noanswer";
-    QTest::newRow("a FIFO at the lock name") << "fifo" << "lock" << true << "noanswer";
-    QTest::newRow("a link at the lock name") << "link" << "lock" << true << "noanswer";
-    QTest::newRow("a FIFO at the lock name, no holder") << "fifo" << "lock" << false << "unguarded";
-    QTest::newRow("a link at the lock name, no holder") << "link" << "lock" << false << "unguarded";
+    QTest::newRow("a FIFO at the request name") << "fifo"
+                                                << "request" << true << "noanswer";
+    QTest::newRow("a link at the request name") << "link"
+                                                << "request" << true << "noanswer";
+    QTest::newRow("a FIFO at the lock name") << "fifo"
+                                             << "lock" << true << "noanswer";
+    QTest::newRow("a link at the lock name") << "link"
+                                             << "lock" << true << "noanswer";
+    QTest::newRow("a FIFO at the lock name, no holder") << "fifo"
+                                                        << "lock" << false << "unguarded";
+    QTest::newRow("a link at the lock name, no holder") << "link"
+                                                        << "lock" << false << "unguarded";
 }
 
 // What stands at a name while a holder cannot mend it (here stopped) makes
@@ -512,14 +518,22 @@ void TestOnlyProgram::lockFolder_data() {
     QTest::addColumn<QString>("runtime"); // XDG_RUNTIME_DIR: a mode, "link", "missing" or "unset"
     QTest::addColumn<QString>("cache");   // "xdg": XDG_CACHE_HOME; "home": HOME/.cache
     QTest::addColumn<bool>("inRuntime");
-    QTest::newRow("the user's private runtime folder") << "0700" << "xdg" << true;
-    QTest::newRow("a runtime folder others may read") << "0755" << "xdg" << false;
-    QTest::newRow("a runtime folder the group may write") << "0770" << "xdg" << false;
-    QTest::newRow("a runtime folder anyone may write") << "1777" << "xdg" << false;
-    QTest::newRow("a link to a private folder") << "link" << "xdg" << false;
-    QTest::newRow("a runtime folder that is missing") << "missing" << "xdg" << false;
-    QTest::newRow("no runtime folder") << "unset" << "xdg" << false;
-    QTest::newRow("no runtime folder, no XDG_CACHE_HOME") << "unset" << "home" << false;
+    QTest::newRow("the user's private runtime folder") << "0700"
+                                                       << "xdg" << true;
+    QTest::newRow("a runtime folder others may read") << "0755"
+                                                      << "xdg" << false;
+    QTest::newRow("a runtime folder the group may write") << "0770"
+                                                          << "xdg" << false;
+    QTest::newRow("a runtime folder anyone may write") << "1777"
+                                                       << "xdg" << false;
+    QTest::newRow("a link to a private folder") << "link"
+                                                << "xdg" << false;
+    QTest::newRow("a runtime folder that is missing") << "missing"
+                                                      << "xdg" << false;
+    QTest::newRow("no runtime folder") << "unset"
+                                       << "xdg" << false;
+    QTest::newRow("no runtime folder, no XDG_CACHE_HOME") << "unset"
+                                                          << "home" << false;
 }
 
 void TestOnlyProgram::lockFolder() {
@@ -582,7 +596,7 @@ void TestOnlyProgram::noPrivateFolder_runsUnguarded_data() {
 void TestOnlyProgram::noPrivateFolder_runsUnguarded() {
     QFETCH(QString, how);
     const QString cache = m_dir->filePath(how == "cannot make" ? QStringLiteral("missing/cache")
-                                                                : QStringLiteral("cache"));
+                                                               : QStringLiteral("cache"));
     const QString own = cache + QStringLiteral("/dorvenya/run");
     if (how == "open") {
         QVERIFY(QDir().mkpath(own));
