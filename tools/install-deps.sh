@@ -38,6 +38,10 @@ test_packages=(
     x11-utils
     # a window manager, for minimising and bringing windows forward
     openbox
+    # the accessibility test: the AT-SPI buses and a reader for them
+    at-spi2-core
+    dbus-daemon
+    python3-pyatspi
     imagemagick
     # the picture generator
     fonts-hosny-amiri

@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "form2.h"
 #include "picturebox.h"
+#include "prayertexts.h"
 #include "runtimeerror.h"
 #include "toplevel.h"
 #include "twips.h"
@@ -77,14 +78,17 @@ Form1::Form1(const std::filesystem::path& countFilePath, std::shared_ptr<Message
         m_picture1->setGeometry(geometry);
     }
     m_picture1->setAccessibleName(QStringLiteral("Duanın Arapçası"));
+    m_picture1->setAccessibleDescription(prayer::arabicText());
     m_picture2 = new PictureBox(QStringLiteral("Picture2"), QStringLiteral(":/transliteration.jpg"),
                                 titleTextWhite, this);
     m_picture2->setGeometry(twipsRect(240, 5160, 6135, 2655));
     m_picture2->setAccessibleName(QStringLiteral("Duanın Latin harfleriyle okunuşu"));
+    m_picture2->setAccessibleDescription(prayer::transliterationText());
     m_picture3 = new PictureBox(QStringLiteral("Picture3"), QStringLiteral(":/basmala.jpg"),
                                 titleTextWhite, this);
     m_picture3->setGeometry(twipsRect(240, 120, 6135, 1095));
     m_picture3->setAccessibleName(QStringLiteral("Besmele"));
+    m_picture3->setAccessibleDescription(prayer::basmalaText());
 
     m_command4 =
         button(this, QStringLiteral("Command4"), QStringLiteral("Yardım"),

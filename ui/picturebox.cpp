@@ -2,6 +2,7 @@
 
 #include "storedimage.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPalette>
 
@@ -31,11 +32,22 @@ QImage loadPicture(const QString& path) {
     return stored.isNull() ? QImage(path) : stored;
 }
 
+// A picture box is an image to assistive technology, not the frame that
+// QFrame would be.
+QAccessibleInterface* accessibleImage(const QString& className, QObject* object) {
+    if (className == QLatin1String(PictureBox::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
 } // namespace
 
 PictureBox::PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                        QWidget* parent)
     : QFrame(parent), m_doubledPath(doubledPath(imagePath)), m_picture(loadPicture(imagePath)) {
+    static const bool accessibleAsImage = (QAccessible::installFactory(accessibleImage), true);
+    Q_UNUSED(accessibleAsImage);
     setObjectName(name);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);

@@ -11,8 +11,12 @@ namespace ui {
 // density it shows the picture's 2x file (NAME@2x.EXT beside it) in the same
 // device-independent size, so that its text is drawn, not blown up. Where the
 // 1x picture is also stored decoded (NAME.ppm beside NAME.EXT, uncompressed in
-// the program's resources), that is shown as it lies in memory.
+// the program's resources), that is shown as it lies in memory. To assistive
+// technology it is an image: its accessible name says what it is, its
+// accessible description holds the text it shows.
 class PictureBox : public QFrame {
+    Q_OBJECT
+
   public:
     PictureBox(const QString& name, const QString& imagePath, const QColor& background,
                QWidget* parent);
