@@ -98,7 +98,7 @@ Form2::Form2() {
 
     connect(m_kapat2, &QPushButton::clicked, this, &QWidget::close);
 
-    (new EnterKeyFilter(this, m_kapat2))->watchAll();
+    (new EnterKeyFilter(this, m_kapat2, EnterKeyFilter::Click::OnRelease))->watchAll();
     m_f1->setFocus();
 }
 

@@ -910,10 +910,15 @@ void TestWindows::helpWindow_enterCloses() {
     QCOMPARE(QApplication::focusWidget(), target);
     const QString f2Text = control<QPlainTextEdit>(help, "F2")->toPlainText();
 
-    // A held Enter's repeats do nothing; the press itself closes the window.
+    // A held Enter's repeats and a release without a press here do nothing;
+    // a press closes the window when it comes up, so that its release does
+    // not fall to the main window.
     sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true);
+    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false);
     QVERIFY(help && help->isVisible());
-    QTest::keyClick(target, Qt::Key_Return);
+    sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false);
+    QVERIFY(help && help->isVisible());
+    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false);
     QTRY_VERIFY(help.isNull());
     // Enter in the help window does not count.
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("7"));
