@@ -257,8 +257,9 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     whenBoxShows([&](QMessageBox* box) {
         title = box->windowTitle();
         shown = text1->text();
-        const bool active = QTest::qWaitForWindowActive(box);
-        if (active)
+        // The keys go to the box once the window system has given it the focus.
+        if (QTest::qWaitFor(
+                [box] { return QGuiApplication::focusWindow() == box->windowHandle(); }))
             typeEnter();
         closedByEnter = !box->isVisible();
         // Never left open, so that a failure does not wait forever.

@@ -1,4 +1,5 @@
 #include "countfile.h"
+#include "countfolders.h"
 #include "fakemessageboxes.h"
 #include "form1.h"
 #include "form2.h"
@@ -72,6 +73,35 @@ void verifyFontAsNamed(const QWidget* box, const QString& name, QFont::StyleHint
     QCOMPARE(shown.weight(), byName.weight());
 }
 
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+  public:
+    ScopedVariable(const QByteArray& name, const QString& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedVariable() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+  private:
+    QByteArray m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+void addCountFolderRows() {
+    QTest::addColumn<QString>("countFile");
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("paragraph");
+    for (const CountFolderCase& c : countFolderCases())
+        QTest::newRow(c.name) << c.countFile << c.variable << c.value << c.paragraph;
+}
+
 QList<QWidget*> helpWindows() {
     QList<QWidget*> found;
     const auto windows = QApplication::topLevelWidgets();
@@ -125,6 +155,9 @@ class TestWindows : public QObject {
     void helpWindow_ctrlEnter_data();
     void helpWindow_ctrlEnter();
     void helpTexts_paragraphsAndContactLine();
+    void helpTexts_nameCountFolder_data();
+    void helpTexts_nameCountFolder();
+    void helpTexts_fitTheirBoxes_data();
     void helpTexts_fitTheirBoxes();
     void tabOrder_data();
     void tabOrder();
@@ -842,7 +875,8 @@ void TestWindows::helpWindow_lifecycle() {
     QVERIFY(help);
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(help, "F1"));
     QCOMPARE(control<QPlainTextEdit>(help, "F1")->toPlainText(),
-             ui::help::usageText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+             ui::help::usageText(counter::countfile::pathFromText(m_path))
+                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(control<QPlainTextEdit>(help, "okuma")->toPlainText(),
              ui::help::readingRulesText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(control<QLineEdit>(help, "iletisim")->text(), ui::help::contactLine());
@@ -961,7 +995,7 @@ void TestWindows::helpTexts_paragraphsAndContactLine() {
     const struct {
         QString text;
         int paragraphs;
-    } boxes[] = {{ui::help::usageText(), 5},
+    } boxes[] = {{ui::help::usageText(counter::countfile::pathFromText(m_path)), 5},
                  {ui::help::troubleText(), 1},
                  {ui::help::readingRulesText(), 6}};
     for (const auto& box : boxes) {
@@ -972,7 +1006,8 @@ void TestWindows::helpTexts_paragraphsAndContactLine() {
             QVERIFY(!p.contains(QLatin1Char('\n')) && !p.contains(QLatin1Char('\r')));
         }
     }
-    QVERIFY(ui::help::usageText().endsWith(QStringLiteral("kaydedip çıkın")));
+    QVERIFY(ui::help::usageText(counter::countfile::pathFromText(m_path))
+                .endsWith(QStringLiteral("kaydedip çıkın")));
     QVERIFY(ui::help::readingRulesText().endsWith(QStringLiteral("gerekiyor. ")));
     QCOMPARE(ui::help::contactLine(),
              QStringLiteral("  İletişim için : https://orvelan.example  /  "
@@ -1003,14 +1038,38 @@ ShownText shownText(QPlainTextEdit* box) {
     return shown;
 }
 
-// Every help text shows whole at the layout's font: F1's paragraphs above F2,
-// which covers F1's lower part, the others inside their own boxes, and the
-// contact line on its one line.
+void TestWindows::helpTexts_nameCountFolder_data() {
+    addCountFolderRows();
+}
+
+// The paragraph on editing the count file leads to the folder where it is.
+void TestWindows::helpTexts_nameCountFolder() {
+    QFETCH(QString, countFile);
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, value);
+    QFETCH(QString, paragraph);
+    const ScopedVariable set(variable, value);
+    const QStringList paragraphs = ui::help::usageText(counter::countfile::pathFromText(countFile))
+                                       .split(QStringLiteral("\r\n"));
+    QCOMPARE(paragraphs.size(), 5);
+    QCOMPARE(paragraphs[4], paragraph);
+}
+
+void TestWindows::helpTexts_fitTheirBoxes_data() {
+    addCountFolderRows();
+}
+
+// Every help text shows whole at the layout's font, whatever folder it
+// names: F1's paragraphs above F2, which covers F1's lower part, the others
+// inside their own boxes, and the contact line on its one line.
 void TestWindows::helpTexts_fitTheirBoxes() {
-    Form1* form = openMain("7\r\n");
-    QVERIFY(form);
-    Form2* help = openHelp(form);
-    QVERIFY(help);
+    QFETCH(QString, countFile);
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, value);
+    const ScopedVariable set(variable, value);
+    QPointer<Form2> help = new Form2(counter::countfile::pathFromText(countFile));
+    help->show();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
     auto* f1 = control<QPlainTextEdit>(help, "F1");
     auto* f2 = control<QPlainTextEdit>(help, "F2");
     auto* okuma = control<QPlainTextEdit>(help, "okuma");
