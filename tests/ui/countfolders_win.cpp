@@ -4,7 +4,8 @@
 // other rows show how a folder elsewhere is named.
 QList<CountFolderCase> countFolderCases() {
     const QString longName(100, QLatin1Char('a'));
-    const QString local = QStringLiteral("C:\\Users\\ayşe\\AppData\\Local");
+    // ASCII: the test sets the variable through the local 8-bit code page.
+    const QString local = QStringLiteral("C:\\Users\\ayse\\AppData\\Local");
     const QString typed =
         QStringLiteral("Dosya Gezgini'nin adres çubuğuna %1 yazıp Enter tuşuna basın.");
     // The paragraph exactly as it was written for C:\dorvenya.txt.

@@ -315,9 +315,10 @@ void TestWindows::mainWindow_appearance() {
     auto* text1 = control<QLineEdit>(form, "Text1");
     QVERIFY(text1);
     QVERIFY(text1->isReadOnly());
-    {
-        // A 2-pixel sunken edge: shadow above and to the left, light below and
-        // to the right, the box's white inside within it.
+    // A 2-pixel sunken edge: shadow above and to the left, light below and
+    // to the right, the box's white inside within it. Pixel for pixel at a
+    // device pixel ratio of 1 (Windows at 150 % blends the edge's lines).
+    if (text1->devicePixelRatioF() == 1) {
         const QImage shot = text1->grab().toImage();
         const QPalette& pal = text1->palette();
         QCOMPARE(shot.pixel(5, 0), pal.color(QPalette::Dark).rgb());

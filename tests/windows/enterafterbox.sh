@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Enter after a message box counts at once: the real Windows program under
-# Wine, with Windows' own fonts, typed into with xdotool as a person types,
-# without giving any window the focus in between.
+# Wine, with Windows' own fonts, typed into with xdotool. Wine without a
+# window manager leaves the X focus where it was when a box opens, so each
+# Enter goes to the window it is meant for, as a person sees it.
 # Usage: enterafterbox.sh PROGRAM_EXE
 set -uo pipefail
 here=$(dirname "$0")
@@ -36,6 +37,7 @@ expect_count() { # COUNT WHAT
 }
 windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
 window_shown() { [ -n "$(windows_named "$1")" ]; }
+window_gone() { ! window_shown "$1"; }
 wait_window() {
     wait_for 300 window_shown "$1" || return 1
     sleep 0.5 # let it paint and take the focus
@@ -57,19 +59,20 @@ close_program() {
     app_pid=""
     "$WINESERVER" -w
 }
-# Enter where the focus is, as a person types it.
-enter() {
+press_enter() { # WINDOW
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
     xdotool key --clearmodifiers Return
     sleep 0.3
 }
+enter() { press_enter "$main_window"; }
 # The box titled $1 shows, and Enter closes it.
 answer_box() { # TITLE WHAT
     if ! box=$(wait_window "$1"); then
         fail "$2: no box titled ${1//[\^\$]/}"
         return 1
     fi
-    enter
-    wait_for 50 window_shown "$1" && { fail "$2: Enter left the box open"; return 1; }
+    press_enter "$box"
+    wait_for 50 window_gone "$1" || { fail "$2: Enter left the box open"; return 1; }
     return 0
 }
 

@@ -7,7 +7,7 @@ set -uo pipefail
 here=$(dirname "$0")
 . "$here/common.sh"
 dpi=$1
-test_exe=$2
+test_exe=$(realpath "$2")
 shift 2
 
 work=$(mktemp -d)
@@ -24,5 +24,9 @@ start_xvfb "$work" 1600x1200 || exit 1
 new_prefix "$work/prefix"
 set_dpi "$dpi"
 
-# Qt for Windows has no offscreen platform.
-QT_QPA_PLATFORM=windows "$WINE" "$test_exe" "$@"
+# Qt for Windows has no offscreen platform. The log goes to a file: what
+# the test writes to its console does not reach CTest through Wine.
+QT_QPA_PLATFORM=windows "$WINE" "$test_exe" "$@" -o "Z:$work/test.log,txt"
+rc=$?
+cat "$work/test.log" 2>/dev/null || echo "FAIL: the test wrote no log"
+exit "$rc"
