@@ -21,8 +21,8 @@ class EnterKeyFilter : public QObject {
         OnPress,
         // When the key comes up again, for a window that Enter closes: closed
         // on the press, it would leave the key's release to the window below,
-        // and Qt on Windows then takes that window's next press of Enter for
-        // a repeat of a key still held.
+        // and Qt on Windows takes a press whose release it missed for a key
+        // still held, so the next press there would come as a repeat.
         OnRelease,
     };
 
