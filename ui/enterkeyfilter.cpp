@@ -8,8 +8,8 @@
 
 namespace ui {
 
-EnterKeyFilter::EnterKeyFilter(QWidget* window, QPushButton* defaultButton)
-    : QObject(window), m_window(window), m_defaultButton(defaultButton) {}
+EnterKeyFilter::EnterKeyFilter(QWidget* window, QPushButton* defaultButton, Click click)
+    : QObject(window), m_window(window), m_defaultButton(defaultButton), m_click(click) {}
 
 void EnterKeyFilter::watchAll() {
     watch(m_window);
@@ -28,8 +28,17 @@ bool EnterKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     // One press, one click: a held key must not count on by itself.
     const bool repeat = m_held.isRepeat(key);
-    if (event->type() != QEvent::KeyPress || !isEnterKey(key))
+    if (!isEnterKey(key))
         return false;
+    if (event->type() == QEvent::KeyRelease) {
+        // Only the release of a press this window saw: a key held down
+        // when the window opened comes up here without a press.
+        if (m_click != Click::OnRelease || !m_pressed || repeat)
+            return false;
+        m_pressed = false;
+        clickButton();
+        return true;
+    }
     if (repeat)
         return true;
 
@@ -40,13 +49,21 @@ bool EnterKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             edit->textCursor().insertBlock();
         return true;
     }
-    if (auto* button = qobject_cast<QPushButton*>(focus); button && button->isEnabled()) {
+    if (m_click == Click::OnRelease)
+        m_pressed = true;
+    else
+        clickButton();
+    return true;
+}
+
+void EnterKeyFilter::clickButton() {
+    if (auto* button = qobject_cast<QPushButton*>(m_window->focusWidget());
+        button && button->isEnabled()) {
         button->click();
-        return true;
+        return;
     }
     if (m_defaultButton && m_defaultButton->isEnabled())
         m_defaultButton->click();
-    return true;
 }
 
 } // namespace ui

@@ -16,8 +16,18 @@ namespace ui {
 // editable multi-line box Ctrl+Enter types a line break instead.
 class EnterKeyFilter : public QObject {
   public:
+    enum class Click {
+        // At once: a window that stays open, where each press counts.
+        OnPress,
+        // When the key comes up again, for a window that Enter closes: closed
+        // on the press, it would leave the key's release to the window below,
+        // and Qt on Windows takes a press whose release it missed for a key
+        // still held, so the next press there would come as a repeat.
+        OnRelease,
+    };
+
     // defaultButton may be null: Enter then presses only a focused button.
-    EnterKeyFilter(QWidget* window, QPushButton* defaultButton);
+    EnterKeyFilter(QWidget* window, QPushButton* defaultButton, Click click = Click::OnPress);
 
     // Watches the window and every widget inside it.
     void watchAll();
@@ -27,8 +37,13 @@ class EnterKeyFilter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void clickButton();
+
     QWidget* m_window;
     QPointer<QPushButton> m_defaultButton;
+    Click m_click;
+    // A new press of Enter in this window waits for its release.
+    bool m_pressed = false;
     HeldEnter m_held;
 };
 

@@ -27,13 +27,23 @@ void addSubstitutesOnce() {
     Q_UNUSED(added);
 }
 
-// The name if it is installed, else its first installed substitute: the
-// family Qt would come to itself. Asked for directly because for a family
-// that is not installed Qt first has fontconfig sort every font on the
-// system as a fallback, a few milliseconds at start each time, even when a
-// substitute then serves. With none installed, the name goes to the
-// platform's fallback as before. (QFontDatabase::hasFamily would run
-// fontconfig's alias rules for each name, which costs as much again.)
+// Whether a family draws at any size. Every Windows still ships "MS Sans
+// Serif" as a raster face with a few fixed sizes: asked for 24 points it
+// draws its largest, about half that, and at 8.25 points bold the help texts
+// no longer fit their boxes. Qt marks outline faces as smoothly scalable.
+bool scales(const QString& family) {
+    return QFontDatabase::isSmoothlyScalable(family);
+}
+
+// The name if it is installed and scales, else its first installed
+// substitute that scales: the family Qt would come to itself, minus raster
+// faces. Asked for directly because for a family that is not installed Qt
+// first has fontconfig sort every font on the system as a fallback, a few
+// milliseconds at start each time, even when a substitute then serves. With
+// no candidate installed, the name goes to the platform's fallback as
+// before; with only a raster one, the style hint's fallback serves.
+// (QFontDatabase::hasFamily would run fontconfig's alias rules for each
+// name, which costs as much again.)
 QString installedFamily(const QString& name) {
     addSubstitutesOnce();
     QStringList installed = QFontDatabase::families();
@@ -43,13 +53,17 @@ QString installedFamily(const QString& name) {
         if (bracket > 0)
             family.truncate(bracket);
     }
-    if (installed.contains(name, Qt::CaseInsensitive))
-        return name;
-    for (const QString& substitute : QFont::substitutes(name)) {
-        if (installed.contains(substitute, Qt::CaseInsensitive))
-            return substitute;
+    bool anyInstalled = false;
+    QStringList candidates = QFont::substitutes(name);
+    candidates.prepend(name);
+    for (const QString& candidate : std::as_const(candidates)) {
+        if (!installed.contains(candidate, Qt::CaseInsensitive))
+            continue;
+        if (scales(candidate))
+            return candidate;
+        anyInstalled = true;
     }
-    return name;
+    return anyInstalled ? QString() : name;
 }
 
 QFont font(const QString& family, QFont::StyleHint hint, qreal points, QFont::Weight weight) {

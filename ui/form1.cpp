@@ -39,7 +39,8 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 
 Form1::Form1(const std::filesystem::path& countFilePath, std::shared_ptr<MessageBoxes> messageBoxes,
              const QLocale& locale)
-    : m_messageBoxes(std::move(messageBoxes)), m_operations(*this, countFilePath, locale) {
+    : m_countFilePath(countFilePath), m_messageBoxes(std::move(messageBoxes)),
+      m_operations(*this, countFilePath, locale) {
     setUpTopLevel(this, QStringLiteral("Form1"), QStringLiteral("4.444 Dorvenya Duası"), lightBlue);
 
     m_text1 = new CountBox(this);
@@ -141,7 +142,7 @@ Form2* Form1::helpWindow() const {
 void Form1::showHelp() {
     // One help window at most: made at first use, raised when it already exists.
     if (!m_help)
-        m_help = new Form2;
+        m_help = new Form2(m_countFilePath);
     // A minimised help window comes back as it was, maximised or not.
     m_help->setWindowState(m_help->windowState() & ~Qt::WindowMinimized);
     m_help->show();

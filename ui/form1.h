@@ -48,6 +48,7 @@ class Form1 : public QWidget, public counter::CounterView {
   private:
     void showHelp();
 
+    std::filesystem::path m_countFilePath; // named by the help window
     std::shared_ptr<MessageBoxes> m_messageBoxes;
     QLineEdit* m_text1;
     QPushButton* m_command2;

@@ -53,7 +53,7 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, const QRect& 
 
 } // namespace
 
-Form2::Form2() {
+Form2::Form2(const std::filesystem::path& countFilePath) {
     setUpTopLevel(this, QStringLiteral("Form2"), QStringLiteral("Yardım"), lightPink);
     resize(twipsSize(9630, 7290));
 
@@ -90,7 +90,7 @@ Form2::Form2() {
     setTabOrder(m_okuma, m_iletisim);
 
     // The load: the boxes are filled anew each time the window is built.
-    m_f1->setPlainText(help::usageText());
+    m_f1->setPlainText(help::usageText(countFilePath));
     m_f2->setPlainText(help::troubleText());
     m_okuma->setPlainText(help::readingRulesText());
     m_iletisim->setText(help::contactLine());
@@ -98,7 +98,7 @@ Form2::Form2() {
 
     connect(m_kapat2, &QPushButton::clicked, this, &QWidget::close);
 
-    (new EnterKeyFilter(this, m_kapat2))->watchAll();
+    (new EnterKeyFilter(this, m_kapat2, EnterKeyFilter::Click::OnRelease))->watchAll();
     m_f1->setFocus();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <filesystem>
+
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -13,7 +15,8 @@ namespace ui {
 // builds it and fills its boxes anew.
 class Form2 : public QWidget {
   public:
-    Form2();
+    // countFilePath: the count file, whose folder the usage text names.
+    explicit Form2(const std::filesystem::path& countFilePath);
 
   private:
     QPlainTextEdit* m_f1;

@@ -16,10 +16,10 @@ bool HeldEnter::isRepeat(const QKeyEvent* key) {
     // Events made without a time (tests, accessibility) carry 0.
     const quint64 time = key->timestamp();
     if (key->type() == QEvent::KeyRelease) {
-        m_lastRelease = time;
+        s_lastRelease = time;
         return false;
     }
-    return key->type() == QEvent::KeyPress && time != 0 && time == m_lastRelease;
+    return key->type() == QEvent::KeyPress && time != 0 && time == s_lastRelease;
 }
 
 } // namespace ui

@@ -18,7 +18,10 @@ class HeldEnter {
     bool isRepeat(const QKeyEvent* key);
 
   private:
-    quint64 m_lastRelease = 0;
+    // Shared by every window: a window that closes on a release hands the
+    // rest of a held key, the press of that same time included, to the
+    // window below it.
+    static inline quint64 s_lastRelease = 0;
 };
 
 // Enter or the keypad's Enter.

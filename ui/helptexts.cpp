@@ -13,7 +13,19 @@ QString joinParagraphs(const QStringList& paragraphs) {
 
 } // namespace
 
-QString usageText() {
+namespace detail {
+
+QString shownFolder(const QString& folder) {
+    if (folder.size() <= longestFolder)
+        return folder;
+    const qsizetype head = longestFolder / 3;
+    const qsizetype tail = longestFolder - head - 1;
+    return folder.left(head) + QChar(0x2026) + folder.right(tail);
+}
+
+} // namespace detail
+
+QString usageText(const std::filesystem::path& countFilePath) {
     return joinParagraphs({
         QStringLiteral("- Saymaya başlamak için Say tuşuna ya da klavyenizden Enter tuşuna basarak "
                        "sayma işlemini gerçekleştirebilirsiniz."),
@@ -27,10 +39,11 @@ QString usageText() {
         QStringLiteral("- Şayet duayı Arapçasından değilde latin alfabesinden okuyorsanız, "
                        "aşağıdaki okuma kurallarına dikkat ediniz."),
         QStringLiteral("- Eğer daha önceden saydığınız dua varsa ve programa dahil etmek "
-                       "isterseniz lütfen şu adımları takip edin: Program kapalı iken "
-                       "Masaüstünüzde bulunan Bilgisayarım'ı açın. Oradan (C:)'ye tıklayın. Burada "
-                       "bulunan dosyaların içerisinde dorvenya.txt dosyasını açın. Karşınıza çıkan "
-                       "rakamı istediğiniz gibi düzeltin. Daha sonra dosyayı kaydedip çıkın"),
+                       "isterseniz lütfen şu adımları takip edin: Program kapalı iken ") +
+            countFolderSteps(countFilePath) +
+            QStringLiteral(" Burada bulunan dosyaların içerisinde dorvenya.txt dosyasını açın. "
+                           "Karşınıza çıkan rakamı istediğiniz gibi düzeltin. Daha sonra dosyayı "
+                           "kaydedip çıkın"),
     });
 }
 

@@ -1,37 +1,15 @@
 #include "messageboxes.h"
 
-#include "heldkey.h"
+#include "enterkeyfilter.h"
 
 #include <QDir>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace ui {
 
 namespace {
-
-// A held Enter that opened a box must not answer it as well: the reset
-// question would be answered "Evet" by the key's auto-repeat alone.
-class DropHeldEnter : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            // Releases only teach it the time of the last one.
-            if (m_held.isRepeat(static_cast<QKeyEvent*>(event)) &&
-                event->type() == QEvent::KeyPress)
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    HeldEnter m_held;
-};
 
 void prepare(QMessageBox& box, const QString& title, const QString& text) {
     box.setIcon(QMessageBox::NoIcon);
@@ -47,12 +25,12 @@ void captionOnly(QMessageBox& box) {
         button->setIcon(QIcon());
 }
 
-void dropHeldEnter(QMessageBox& box) {
-    auto* filter = new DropHeldEnter(&box);
-    box.installEventFilter(filter);
-    const auto children = box.findChildren<QWidget*>();
-    for (QWidget* child : children)
-        child->installEventFilter(filter);
+// Enter answers with the focused or the default button when it comes up
+// again, so that the key's release stays in the box; a held Enter that
+// opened the box does not answer it (the reset question would be answered
+// "Evet" by the key's auto-repeat alone).
+void answerEnterOnRelease(QMessageBox& box) {
+    (new EnterKeyFilter(&box, box.defaultButton(), EnterKeyFilter::Click::OnRelease))->watchAll();
 }
 
 } // namespace
@@ -71,7 +49,7 @@ void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QS
     box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
     box.setDefaultButton(QMessageBox::Ok);
     captionOnly(box);
-    dropHeldEnter(box);
+    answerEnterOnRelease(box);
     box.exec();
 }
 
@@ -84,7 +62,7 @@ bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QStri
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     captionOnly(box);
-    dropHeldEnter(box);
+    answerEnterOnRelease(box);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -1,12 +1,18 @@
+#include "countfile.h"
+#include "form1.h"
 #include "messageboxes.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -44,6 +50,22 @@ void sendEnter(QWidget* target, QEvent::Type type, bool autoRepeat, quint64 time
     QApplication::sendEvent(target, &event);
 }
 
+// Enter as a person types it, through the window system to the window that
+// has the focus at each moment (none for a moment after a box closes): the
+// release goes wherever the focus is once the press has done its work.
+void typeEnter() {
+    for (const auto action : {QTest::Press, QTest::Release}) {
+        if (QWindow* focus = QGuiApplication::focusWindow())
+            QTest::keyEvent(action, focus, Qt::Key_Return);
+        QTest::qWait(30);
+    }
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 } // namespace
 
 class TestMessageBoxes : public QObject {
@@ -58,6 +80,8 @@ class TestMessageBoxes : public QObject {
     void question_heldEnterDoesNotAnswer();
     void message_looksAsGiven();
     void alreadyRunning_namesCountFileAsWritten();
+    void enterAfterBox_countsAtOnce_data();
+    void enterAfterBox_countsAtOnce();
 
   private:
     QWidget m_parent;
@@ -187,6 +211,76 @@ void TestMessageBoxes::alreadyRunning_namesCountFileAsWritten() {
     m_boxes.showMessage(&m_parent, QStringLiteral("Dikkat!"), text);
     QCOMPARE(shown, text);
     QVERIFY(shown.contains(QDir::toNativeSeparators(path)));
+}
+
+void TestMessageBoxes::enterAfterBox_countsAtOnce_data() {
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("boxTitle");
+    QTest::addColumn<QString>("shownWithBox"); // the count text while the box shows
+    QTest::addColumn<QByteArray>("savedAfter");
+    // The read-only file is not replaced; made writable again, it takes the next count.
+    QTest::newRow("error box") << QByteArray("101\r\n") << true << "Hata"
+                               << "101" << QByteArray("102\r\n");
+    // The press after 4444: the completion message, then 0.
+    QTest::newRow("completion box") << QByteArray("4444\r\n") << false << "Dikkat!"
+                                    << "4444" << QByteArray("1\r\n");
+}
+
+// The Enter that closes a message box leaves the main window's next Enter to
+// count at once, as each press does.
+void TestMessageBoxes::enterAfterBox_countsAtOnce() {
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, boxTitle);
+    QFETCH(QString, shownWithBox);
+    QFETCH(QByteArray, savedAfter);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("dorvenya.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(saved) == saved.size());
+    }
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    QPointer<ui::Form1> form = new ui::Form1(counter::countfile::pathFromText(path),
+                                             std::make_shared<ui::QtMessageBoxes>(),
+                                             QLocale(QLocale::Turkish, QLocale::Turkey));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto* text1 = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    QVERIFY(text1);
+
+    QString title, shown;
+    bool closedByEnter = false;
+    whenBoxShows([&](QMessageBox* box) {
+        title = box->windowTitle();
+        shown = text1->text();
+        // The keys go to the box once the window system has given it the focus.
+        if (QTest::qWaitFor(
+                [box] { return QGuiApplication::focusWindow() == box->windowHandle(); }))
+            typeEnter();
+        closedByEnter = !box->isVisible();
+        // Never left open, so that a failure does not wait forever.
+        if (!closedByEnter)
+            box->buttons().constFirst()->click();
+    });
+    typeEnter();
+    QCOMPARE(title, boxTitle);
+    QCOMPARE(shown, shownWithBox);
+    QVERIFY(closedByEnter);
+    QVERIFY(!QApplication::activeModalWidget());
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+
+    // As a window manager gives the focus back (the offscreen platform does not).
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    typeEnter();
+    QCOMPARE(readFile(path), savedAfter);
+    form->close();
+    QTRY_VERIFY(form.isNull());
 }
 
 QTEST_MAIN(TestMessageBoxes)

@@ -1,4 +1,5 @@
 #include "countfile.h"
+#include "countfolders.h"
 #include "fakemessageboxes.h"
 #include "form1.h"
 #include "form2.h"
@@ -20,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <memory>
@@ -45,22 +48,58 @@ void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers 
     QApplication::sendEvent(target, &event);
 }
 
-// A box's font is the layout's font name where that is installed, and
-// otherwise resolves to the very face, size and weight that Qt resolves the
-// name itself to (through the substitutes and the fallbacks).
-void verifyFontAsNamed(const QFont& font, const QString& name, QFont::StyleHint hint) {
-    if (QFontDatabase::hasFamily(name))
+// A box's font draws at the size asked: a raster face would draw at its
+// nearest fixed size. It is the layout's font name where that face scales;
+// where the name is not installed at all, it resolves to the very face, size
+// and weight that Qt resolves the name itself to (through the substitutes
+// and the fallbacks).
+void verifyFontAsNamed(const QWidget* box, const QString& name, QFont::StyleHint hint) {
+    const QFont font = box->font();
+    const QFontInfo shown = box->fontInfo();
+    QVERIFY2(QFontDatabase::isSmoothlyScalable(shown.family()), qPrintable(shown.family()));
+    QCOMPARE(shown.pixelSize(), qRound(font.pointSizeF() * box->logicalDpiY() / 72));
+    if (QFontDatabase::isSmoothlyScalable(name))
         QCOMPARE(font.family(), name);
+    if (QFontDatabase::hasFamily(name))
+        return;
     QFont named(name);
     named.setStyleHint(hint);
     named.setPointSizeF(font.pointSizeF());
     named.setWeight(font.weight());
-    const QFontInfo shown(font);
     const QFontInfo byName(named);
     QCOMPARE(shown.family(), byName.family());
     QCOMPARE(shown.styleName(), byName.styleName());
     QCOMPARE(shown.pixelSize(), byName.pixelSize());
     QCOMPARE(shown.weight(), byName.weight());
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+  public:
+    ScopedVariable(const QByteArray& name, const QString& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedVariable() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+  private:
+    QByteArray m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+void addCountFolderRows() {
+    QTest::addColumn<QString>("countFile");
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("paragraph");
+    for (const CountFolderCase& c : countFolderCases())
+        QTest::newRow(c.name) << c.countFile << c.variable << c.value << c.paragraph;
 }
 
 QList<QWidget*> helpWindows() {
@@ -78,6 +117,7 @@ class TestWindows : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -115,6 +155,10 @@ class TestWindows : public QObject {
     void helpWindow_ctrlEnter_data();
     void helpWindow_ctrlEnter();
     void helpTexts_paragraphsAndContactLine();
+    void helpTexts_nameCountFolder_data();
+    void helpTexts_nameCountFolder();
+    void helpTexts_fitTheirBoxes_data();
+    void helpTexts_fitTheirBoxes();
     void tabOrder_data();
     void tabOrder();
     void closingMainWindow_keepsProgramUntilHelpCloses();
@@ -134,6 +178,15 @@ class TestWindows : public QObject {
     std::shared_ptr<FakeMessageBoxes> m_boxes;
     QPointer<Form1> m_form;
 };
+
+// Font files the run adds as a system would have them installed (a
+// system's raster "MS Sans Serif", say), before any window asks for a font.
+void TestWindows::initTestCase() {
+    const QStringList files =
+        qEnvironmentVariable("DORVENYA_TEST_FONTS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& file : files)
+        QVERIFY2(QFontDatabase::addApplicationFont(file) >= 0, qPrintable(file));
+}
 
 void TestWindows::init() {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -262,9 +315,10 @@ void TestWindows::mainWindow_appearance() {
     auto* text1 = control<QLineEdit>(form, "Text1");
     QVERIFY(text1);
     QVERIFY(text1->isReadOnly());
-    {
-        // A 2-pixel sunken edge: shadow above and to the left, light below and
-        // to the right, the box's white inside within it.
+    // A 2-pixel sunken edge: shadow above and to the left, light below and
+    // to the right, the box's white inside within it. Pixel for pixel at a
+    // device pixel ratio of 1 (Windows at 150 % blends the edge's lines).
+    if (text1->devicePixelRatioF() == 1) {
         const QImage shot = text1->grab().toImage();
         const QPalette& pal = text1->palette();
         QCOMPARE(shot.pixel(5, 0), pal.color(QPalette::Dark).rgb());
@@ -276,7 +330,7 @@ void TestWindows::mainWindow_appearance() {
         QCOMPARE(shot.pixel(2, 2), pal.color(QPalette::Base).rgb());
     }
     QCOMPARE(text1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    verifyFontAsNamed(text1->font(), QStringLiteral("MS Sans Serif"), QFont::SansSerif);
+    verifyFontAsNamed(text1, QStringLiteral("MS Sans Serif"), QFont::SansSerif);
     QCOMPARE(text1->font().pointSizeF(), 24.0);
     QCOMPARE(text1->font().weight(), QFont::Bold);
     QCOMPARE(text1->palette().color(QPalette::Text), QColor(255, 0, 0));
@@ -287,7 +341,7 @@ void TestWindows::mainWindow_appearance() {
     QVERIFY(text2);
     QVERIFY(!text2->isReadOnly());
     QVERIFY(!text2->hasFrame());
-    verifyFontAsNamed(text2->font(), QStringLiteral("Lucida Handwriting"), QFont::Cursive);
+    verifyFontAsNamed(text2, QStringLiteral("Lucida Handwriting"), QFont::Cursive);
     QCOMPARE(text2->font().styleHint(), QFont::Cursive);
     QCOMPARE(text2->font().pointSizeF(), 8.25);
     QCOMPARE(text2->font().weight(), QFont::Normal);
@@ -358,7 +412,7 @@ void TestWindows::helpWindow_appearance() {
         QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(box->wordWrapMode(), QTextOption::WordWrap);
         QCOMPARE(box->palette().color(QPalette::Base), QColor(255, 192, 255));
-        verifyFontAsNamed(box->font(), QStringLiteral("MS Sans Serif"), QFont::SansSerif);
+        verifyFontAsNamed(box, QStringLiteral("MS Sans Serif"), QFont::SansSerif);
         QCOMPARE(box->font().pointSizeF(), 8.25);
         QCOMPARE(box->font().weight(), QFont::Bold);
         if (b.readOnly)
@@ -822,7 +876,8 @@ void TestWindows::helpWindow_lifecycle() {
     QVERIFY(help);
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(help, "F1"));
     QCOMPARE(control<QPlainTextEdit>(help, "F1")->toPlainText(),
-             ui::help::usageText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+             ui::help::usageText(counter::countfile::pathFromText(m_path))
+                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(control<QPlainTextEdit>(help, "okuma")->toPlainText(),
              ui::help::readingRulesText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(control<QLineEdit>(help, "iletisim")->text(), ui::help::contactLine());
@@ -890,10 +945,15 @@ void TestWindows::helpWindow_enterCloses() {
     QCOMPARE(QApplication::focusWidget(), target);
     const QString f2Text = control<QPlainTextEdit>(help, "F2")->toPlainText();
 
-    // A held Enter's repeats do nothing; the press itself closes the window.
+    // A held Enter's repeats and a release without a press here do nothing;
+    // a press closes the window when it comes up, so that its release does
+    // not fall to the main window.
     sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true);
+    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false);
     QVERIFY(help && help->isVisible());
-    QTest::keyClick(target, Qt::Key_Return);
+    sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false);
+    QVERIFY(help && help->isVisible());
+    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false);
     QTRY_VERIFY(help.isNull());
     // Enter in the help window does not count.
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("7"));
@@ -936,7 +996,7 @@ void TestWindows::helpTexts_paragraphsAndContactLine() {
     const struct {
         QString text;
         int paragraphs;
-    } boxes[] = {{ui::help::usageText(), 5},
+    } boxes[] = {{ui::help::usageText(counter::countfile::pathFromText(m_path)), 5},
                  {ui::help::troubleText(), 1},
                  {ui::help::readingRulesText(), 6}};
     for (const auto& box : boxes) {
@@ -947,11 +1007,103 @@ void TestWindows::helpTexts_paragraphsAndContactLine() {
             QVERIFY(!p.contains(QLatin1Char('\n')) && !p.contains(QLatin1Char('\r')));
         }
     }
-    QVERIFY(ui::help::usageText().endsWith(QStringLiteral("kaydedip çıkın")));
+    QVERIFY(ui::help::usageText(counter::countfile::pathFromText(m_path))
+                .endsWith(QStringLiteral("kaydedip çıkın")));
     QVERIFY(ui::help::readingRulesText().endsWith(QStringLiteral("gerekiyor. ")));
     QCOMPARE(ui::help::contactLine(),
              QStringLiteral("  İletişim için : https://orvelan.example  /  "
                             "mail: orvelan@orvelan.example 'a mesaj atabilirsiniz."));
+}
+
+// What a box shows of its text: the bottom of its last line, in the help
+// window's coordinates, and whether every line keeps within the box's width.
+struct ShownText {
+    int bottom = 0;
+    bool linesWithinWidth = true;
+};
+
+ShownText shownText(QPlainTextEdit* box) {
+    ShownText shown;
+    const QTextDocument* document = box->document();
+    const qreal width = box->viewport()->width() - 2 * document->documentMargin();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            if (layout->lineAt(i).naturalTextWidth() > width)
+                shown.linesWithinWidth = false;
+    }
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    const QRect lastLine = box->cursorRect(end);
+    shown.bottom = box->viewport()->mapTo(box->window(), lastLine.bottomLeft()).y() + 1;
+    return shown;
+}
+
+void TestWindows::helpTexts_nameCountFolder_data() {
+    addCountFolderRows();
+}
+
+// The paragraph on editing the count file leads to the folder where it is.
+void TestWindows::helpTexts_nameCountFolder() {
+    QFETCH(QString, countFile);
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, value);
+    QFETCH(QString, paragraph);
+    const ScopedVariable set(variable, value);
+    const QStringList paragraphs = ui::help::usageText(counter::countfile::pathFromText(countFile))
+                                       .split(QStringLiteral("\r\n"));
+    QCOMPARE(paragraphs.size(), 5);
+    QCOMPARE(paragraphs[4], paragraph);
+}
+
+void TestWindows::helpTexts_fitTheirBoxes_data() {
+    addCountFolderRows();
+}
+
+// Every help text shows whole at the layout's font, whatever folder it
+// names: F1's paragraphs above F2, which covers F1's lower part, the others
+// inside their own boxes, and the contact line on its one line.
+void TestWindows::helpTexts_fitTheirBoxes() {
+    QFETCH(QString, countFile);
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, value);
+    const ScopedVariable set(variable, value);
+    QPointer<Form2> help = new Form2(counter::countfile::pathFromText(countFile));
+    help->show();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    auto* f1 = control<QPlainTextEdit>(help, "F1");
+    auto* f2 = control<QPlainTextEdit>(help, "F2");
+    auto* okuma = control<QPlainTextEdit>(help, "okuma");
+    const struct {
+        QPlainTextEdit* box;
+        int limit; // the lowest bottom its text may have
+    } boxes[] = {
+        {f1, f2->geometry().top()},
+        {f2, f2->viewport()->mapTo(help, QPoint(0, f2->viewport()->height())).y()},
+        {okuma, okuma->viewport()->mapTo(help, QPoint(0, okuma->viewport()->height())).y()},
+    };
+    for (const auto& b : boxes) {
+        const ShownText shown = shownText(b.box);
+        QVERIFY2(shown.bottom <= b.limit,
+                 qPrintable(QStringLiteral("%1: text ends at %2, room to %3")
+                                .arg(b.box->objectName())
+                                .arg(shown.bottom)
+                                .arg(b.limit)));
+        QVERIFY2(shown.linesWithinWidth, qPrintable(b.box->objectName()));
+    }
+
+    // Centred text that fits starts right of where left-aligned text starts;
+    // text too wide for the box starts at the same place either way.
+    auto* iletisim = control<QLineEdit>(help, "iletisim");
+    const auto firstCharacterLeft = [iletisim](Qt::Alignment alignment) {
+        iletisim->setAlignment(alignment | Qt::AlignVCenter);
+        iletisim->repaint();
+        return iletisim->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    };
+    iletisim->setCursorPosition(0);
+    const int leftAligned = firstCharacterLeft(Qt::AlignLeft);
+    const int centred = firstCharacterLeft(Qt::AlignHCenter);
+    QVERIFY2(centred > leftAligned, "the contact line is cut off");
 }
 
 void TestWindows::tabOrder_data() {

@@ -8,14 +8,23 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 . "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 # A new Wine prefix at $1, ready when this returns. Every Windows has Tahoma,
-# the face of its dialogs; Debian's Wine keeps its own copy outside the
-# prefix, where the font mapper does not look, so it goes into the prefix's
-# Fonts folder as on Windows.
+# the face of its dialogs, and "MS Sans Serif" as the raster font
+# sserife.fon; Debian's Wine keeps its own copies outside the prefix, where
+# the font mapper does not look, so they go into the prefix's Fonts folder
+# as on Windows.
 new_prefix() {
     export WINEPREFIX=$1
     "$WINE" wineboot --init >"$WINEPREFIX.boot.log" 2>&1
     "$WINESERVER" -w
-    cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
+        /usr/share/wine/fonts/sserife.fon "$WINEPREFIX/drive_c/windows/Fonts/"
+}
+
+# The prefix's screen resolution in dots per inch (96 is 100 %, 144 is
+# 150 %), where Wine reads it, for the programs started after this.
+set_dpi() {
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    "$WINESERVER" -w
 }
 
 # The Wine user's profile folder in the prefix (named after the Unix user).

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Enter after a message box counts at once: the real Windows program under
+# Wine, with Windows' own fonts, typed into with xdotool. Wine without a
+# window manager leaves the X focus where it was when a box opens, so each
+# Enter goes to the window it is meant for, as a person sees it.
+# Usage: enterafterbox.sh PROGRAM_EXE
+set -uo pipefail
+here=$(dirname "$0")
+. "$here/common.sh"
+program=$(realpath "$1")
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb "$work" 1280x1024 || exit 1
+echo "Xvfb on $DISPLAY"
+new_prefix "$work/prefix"
+count_file="$WINEPREFIX/drive_c/dorvenya.txt"
+main_title='^4\.444 Dorvenya Duası$'
+
+file_is() { [ -f "$count_file" ] && [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
+expect_count() { # COUNT WHAT
+    wait_for 50 file_is "$1" || fail "$2: C:\\dorvenya.txt holds '$(bytes_of "$count_file")', expected '$1\\r\\n'"
+}
+windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
+window_shown() { [ -n "$(windows_named "$1")" ]; }
+window_gone() { ! window_shown "$1"; }
+wait_window() {
+    wait_for 300 window_shown "$1" || return 1
+    sleep 0.5 # let it paint and take the focus
+    windows_named "$1" | head -n1
+}
+app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+start_program() {
+    (cd "$(dirname "$program")" && exec "$WINE" "$program") >>"$work/program.log" 2>&1 &
+    app_pid=$!
+    main_window=$(wait_window "$main_title") || { fail "the main window did not open"; return 1; }
+    xdotool windowactivate --sync "$main_window" 2>/dev/null || xdotool windowfocus --sync "$main_window"
+}
+close_program() {
+    xdotool windowactivate --sync "$main_window" 2>/dev/null
+    xdotool key --clearmodifiers alt+F4
+    wait_for 150 app_gone || { fail "closing the main window did not end the program"; kill "$app_pid"; }
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    "$WINESERVER" -w
+}
+press_enter() { # WINDOW
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+    xdotool key --clearmodifiers Return
+    sleep 0.3
+}
+enter() { press_enter "$main_window"; }
+# The box titled $1 shows, and Enter closes it.
+answer_box() { # TITLE WHAT
+    if ! box=$(wait_window "$1"); then
+        fail "$2: no box titled ${1//[\^\$]/}"
+        return 1
+    fi
+    press_enter "$box"
+    wait_for 50 window_gone "$1" || { fail "$2: Enter left the box open"; return 1; }
+    return 0
+}
+
+step "4443: Enter saves 4444; Enter shows the completion box; Enter closes it; the next Enter saves 1"
+printf '4443\r\n' >"$count_file"
+if start_program; then
+    enter
+    expect_count 4444 "Enter from 4443"
+    enter
+    if answer_box '^Dikkat!$' "Enter at 4444"; then
+        expect_count 0 "after the completion box"
+        enter
+        expect_count 1 "the first Enter after the completion box"
+        enter
+        expect_count 2 "the second Enter after the completion box"
+    fi
+    close_program
+fi
+
+step "a read-only count file: Enter shows the error box; Enter closes it; made writable, the next Enter saves"
+printf '101\r\n' >"$count_file"
+chmod a-w "$count_file"
+if start_program; then
+    enter
+    if answer_box '^Hata$' "Enter on a read-only count file"; then
+        chmod u+w "$count_file"
+        enter
+        expect_count 102 "the first Enter after the error box"
+    fi
+    close_program
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program said:"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "Enter after a message box counted at once"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# A window test built for Windows, run under Wine as on a real Windows: a
+# new prefix with Windows' own fonts (common.sh), the screen at the given
+# resolution, Qt's "windows" platform on an X server of its own.
+# Usage: uitest.sh DPI TEST_EXE [TEST_ARGUMENTS...]
+set -uo pipefail
+here=$(dirname "$0")
+. "$here/common.sh"
+dpi=$1
+test_exe=$(realpath "$2")
+shift 2
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb "$work" 1600x1200 || exit 1
+new_prefix "$work/prefix"
+set_dpi "$dpi"
+
+# Qt for Windows has no offscreen platform. The log goes to a file: what
+# the test writes to its console does not reach CTest through Wine.
+QT_QPA_PLATFORM=windows "$WINE" "$test_exe" "$@" -o "Z:$work/test.log,txt"
+rc=$?
+cat "$work/test.log" 2>/dev/null || echo "FAIL: the test wrote no log"
+exit "$rc"

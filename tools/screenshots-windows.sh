@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Screenshots of the Windows program's two windows under Wine, with Windows'
+# own fonts installed (the raster "MS Sans Serif" and Tahoma), at 96 and 144
+# dpi, into docs/. Takes the program folder that tools/build-windows.sh
+# stages, or the dorvenya.exe given.
+# Usage: tools/screenshots-windows.sh [PROGRAM_EXE]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+. tests/windows/common.sh
+program=$(realpath "${1:-build/windows/stage/dorvenya.exe}")
+[ -f "$program" ] || { echo "no $program: run tools/build-windows.sh first" >&2; exit 1; }
+out=$PWD/docs
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
+window_shown() { [ -n "$(windows_named "$1")" ]; }
+wait_window() {
+    wait_for 300 window_shown "$1" || return 1
+    sleep 1 # let it paint
+    windows_named "$1" | head -n1
+}
+
+start_xvfb "$work" 1600x1200 || exit 1
+for dpi in 96 144; do
+    new_prefix "$work/prefix-$dpi"
+    set_dpi "$dpi"
+    printf '1250\r\n' >"$WINEPREFIX/drive_c/dorvenya.txt"
+    (cd "$(dirname "$program")" && exec "$WINE" "$program") >"$work/program-$dpi.log" 2>&1 &
+    app_pid=$!
+    main=$(wait_window '^4\.444 Dorvenya Duası$') || { fail "$dpi dpi: the main window did not open"; continue; }
+    import -window "$main" "$out/screenshot-windows-main-$dpi.png"
+    # Yardım: the eighth stop in tab order from the count box.
+    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers --delay 100 Tab Tab Tab Tab Tab Tab Tab Return
+    if help=$(wait_window '^Yardım$'); then
+        import -window "$help" "$out/screenshot-windows-help-$dpi.png"
+    else
+        fail "$dpi dpi: the help window did not open"
+    fi
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    "$WINESERVER" -k 2>/dev/null
+    "$WINESERVER" -w
+done
+[ "$failures" -eq 0 ] || exit 1
+ls -l "$out"/screenshot-windows-*.png
