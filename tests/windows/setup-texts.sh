@@ -3,21 +3,25 @@
 # every text of every page and message box, read from the windows, is the
 # Turkish text it should be, Turkish letters included; a running program
 # makes both ask to close it, retry or cancel.
-# Usage: setup-texts.sh SETUP_EXE WINTEXTS_EXE
+# Usage: setup-texts.sh SETUP_EXE WINTEXTS_EXE HOLDFILE_EXE
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/common.sh"
 . "$here/installing.sh"
 setup=$1
 wintexts=$2
+holdfile=$3
+helper_path=${WINEPATH:-}
 unset WINEPATH
 
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 wizard_pid=""
+holder_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
     [ -n "$wizard_pid" ] && kill "$wizard_pid" 2>/dev/null
     [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
@@ -30,8 +34,11 @@ start_xvfb "$work" || exit 1
 new_prefix "$work/prefix"
 install_places
 cp "$setup" "$WINEPREFIX/drive_c/setup.exe"
-setup_title='4.444 Dorvenya Duası Kurulumu'
-uninstall_title='4.444 Dorvenya Duası Kaldırma'
+# The pages' window titles end in a space, the message boxes' do not.
+setup_box='4.444 Dorvenya Duası Kurulumu'
+setup_title="$setup_box "
+uninstall_box='4.444 Dorvenya Duası Kaldırma'
+uninstall_title="$uninstall_box "
 
 # The texts a window shows now, without those that vary from one computer to
 # another (free space) and the installer's branding.
@@ -55,7 +62,7 @@ expect_texts() { # TITLE WHAT, expected texts on stdin
 }
 press() { # TITLE KEY
     local window
-    window=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n1)
+    window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
     [ -n "$window" ] || { fail "no window titled $1 to press $2 in"; return 1; }
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key --clearmodifiers "$2"
@@ -80,7 +87,7 @@ start_program || exit 1
 step "the setup asks to close the running program, and goes on once it is closed"
 "$WINE" 'C:\setup.exe' >>"$work/setup.log" 2>&1 &
 wizard_pid=$!
-expect_texts "$setup_title" "the question of the setup over a running program" <<'EOF'
+expect_texts "$setup_box" "the question of the setup over a running program" <<'EOF'
 == 4.444 Dorvenya Duası Kurulumu
 &Retry
 Cancel
@@ -90,7 +97,7 @@ EOF
 "$WINE" "$wintexts" /close '4.444 Dorvenya Duası' >/dev/null 2>&1
 wait_for 150 app_gone || fail "the program did not close"
 app_pid=""
-press "$setup_title" Return
+press "$setup_box" Return
 
 step "the setup's pages"
 expect_texts "$setup_title" "the folder page" <<'EOF'
@@ -121,23 +128,27 @@ wait_for 300 window_shown "$main_title" || fail "the finish page did not start t
 
 step "the uninstaller asks to close the running program; cancelled, it removes nothing"
 "$WINE" "$install_dir_win\\kaldir.exe" >>"$work/setup.log" 2>&1
-expect_texts "$uninstall_title" "the question of the uninstaller over a running program" <<'EOF'
+expect_texts "$uninstall_box" "the question of the uninstaller over a running program" <<'EOF'
 == 4.444 Dorvenya Duası Kaldırma
 &Retry
 Cancel
 4.444 Dorvenya Duası şu anda açık. Kaldırmak için programı kapatıp Yeniden Dene'ye basın; vazgeçmek için İptal'e basın.
 EOF
-press "$uninstall_title" Escape
-cancelled() { ! window_shown "^$uninstall_title"; }
-wait_for 100 cancelled || fail "cancelling did not end the uninstaller"
+press "$uninstall_box" Escape
+uninstaller_gone() { ! window_shown "^$uninstall_box"; }
+wait_for 100 uninstaller_gone || fail "cancelling did not end the uninstaller"
 [ -f "$install_dir/kaldir.exe" ] && [ -f "$install_dir/dorvenya.exe" ] || fail "the cancelled uninstaller removed files"
 window_shown "$main_title" || fail "the program's window is gone"
 
-step "the uninstaller's pages"
+step "the uninstaller's pages; a file it cannot delete stops it, and it says why"
 # The program, started by the setup, is closed.
 "$WINE" "$wintexts" /close '4.444 Dorvenya Duası' >/dev/null 2>&1
 closed() { ! window_shown "$main_title"; }
 wait_for 150 closed || fail "the program did not close"
+WINEPATH=$helper_path "$WINE" "$holdfile" "$install_dir_win\\Qt6Widgets.dll" r 600000 >"$work/holder.out" 2>&1 &
+holder_pid=$!
+holding() { grep -q held "$work/holder.out"; }
+wait_for 300 holding || fail "the holder did not open the DLL: $(cat "$work/holder.out")"
 "$WINE" "$install_dir_win\\kaldir.exe" >>"$work/setup.log" 2>&1
 expect_texts "$uninstall_title" "the confirmation page" <<'EOF'
 == 4.444 Dorvenya Duası Kaldırma 
@@ -148,6 +159,34 @@ Vazgeç
 Kaldırılan yer:
 4.444 Dorvenya Duası aşağıdaki dizinden kaldırılacak. Kaldırmayı başlatmak için Kaldır düğmesine basın.
 EOF
+press "$uninstall_title" Return
+expect_texts "$uninstall_box" "the message on a file it cannot delete" <<EOF
+== 4.444 Dorvenya Duası Kaldırma
+&Retry
+Cancel
+Programın bazı dosyaları silinemedi; başka bir program onları kullanıyor olabilir:\n$install_dir_win\n\nO programı kapatıp Yeniden Dene'ye basın. İptal'e basarsanız kaldırma programı yerinde kalır; onu daha sonra yeniden çalıştırabilirsiniz.
+EOF
+press "$uninstall_box" Escape
+expect_texts "$uninstall_title" "the page of an uninstall stopped" <<'EOF'
+== 4.444 Dorvenya Duası Kaldırma 
+< &Geri
+&Kapat
+Vazgeç
+Kaldırma İşlemi İptal Edildi
+Kaldırma işlemi tamamlanamadı.
+&Ayrıntıları göster
+EOF
+press "$uninstall_title" Return
+wait_for 100 uninstaller_gone || fail "the stopped uninstaller did not close"
+[ -f "$install_dir/kaldir.exe" ] || fail "the stopped uninstaller removed itself"
+
+step "once the file is free, the uninstaller left behind ends its work"
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
+holder_pid=""
+"$WINE" "$install_dir_win\\kaldir.exe" >>"$work/setup.log" 2>&1
+shows_confirmation() { shown_texts "$uninstall_title" | grep -qxF '&Kaldır'; }
+wait_for 50 shows_confirmation || fail "the uninstaller's confirmation page did not show"
 press "$uninstall_title" Return
 expect_texts "$uninstall_title" "the last page" <<'EOF'
 == 4.444 Dorvenya Duası Kaldırma 
@@ -160,7 +199,7 @@ Kaldırma işlemi başarıyla tamamlandı.
 Tamamlandı
 EOF
 press "$uninstall_title" Return
-wait_for 100 cancelled || fail "the uninstaller did not close"
+wait_for 100 uninstaller_gone || fail "the uninstaller did not close"
 wait_for 300 uninstaller_copy_ended
 [ -e "$install_dir" ] && fail "the uninstaller left the program's folder"
 

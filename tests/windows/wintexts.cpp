@@ -1,13 +1,12 @@
-// Prints what a window shows: for every visible top-level window whose title
-// starts with TITLE, its title and the texts of its visible controls, in
-// UTF-8, one a line, with line breaks inside a text written as \n. The
-// setup's pages and message boxes are read with it as a user reads them.
+// Prints what a window shows: for every visible top-level window titled
+// TITLE, its title and the texts of its visible controls, in UTF-8, one a
+// line, with line breaks inside a text written as \n. The setup's pages and
+// message boxes are read with it as a user reads them.
 //
 //   wintexts TITLE
 //   wintexts /close TITLE
 //
-// The second closes the windows titled TITLE exactly, as their title bar's
-// close button does. Ends with 1 when no such window is shown.
+// The second closes them instead, as their title bar's close button does. Ends with 1 when no such window is shown.
 #include <windows.h>
 
 #include <cstdio>
@@ -61,11 +60,12 @@ BOOL CALLBACK visitWindow(HWND window, LPARAM data) {
     if (!IsWindowVisible(window))
         return TRUE;
     const std::wstring title = textOf(window);
-    if (search->close && title == search->title) {
-        ++search->found;
+    if (title != search->title)
+        return TRUE;
+    ++search->found;
+    if (search->close) {
         PostMessageW(window, WM_CLOSE, 0, 0);
-    } else if (!search->close && title.rfind(search->title, 0) == 0) {
-        ++search->found;
+    } else {
         printLine(L"== " + title);
         EnumChildWindows(window, printControl, 0);
     }
