@@ -5,8 +5,8 @@
 ; the mark it keeps while it runs), ICON and OUTFILE with -D.
 ;
 ; Exit codes: 0 done; 1 cancelled by the user; 2 stopped because the program
-; runs or, uninstalling, because some of its files could not be deleted
-; (nothing more is removed then: run the uninstaller again).
+; runs (nothing touched) or, uninstalling, because some of its files could
+; not be deleted (the uninstaller and its listing stay: run it again).
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
