@@ -45,13 +45,13 @@ uninstall_title="$uninstall_box "
 shown_texts() { # TITLE
     "$WINE" "$wintexts" "$1" 2>/dev/null | grep -v -e '^Kullanılabilir boş alan: ' -e '^Gereken boş alan: ' -e '^Nullsoft Install System '
 }
-# Waits for the window to show the first expected text, then compares all,
-# in any order.
-expect_texts() { # TITLE WHAT, expected texts on stdin
+# Waits for the window to show the first expected text (LOOKS times at most,
+# 50 unless given; each look starts Wine), then compares all, in any order.
+expect_texts() { # TITLE WHAT [LOOKS], expected texts on stdin
     local expected got
     expected=$(cat)
     shows_first() { shown_texts "$1" | grep -qxF "$(head -n1 <<<"$expected")"; }
-    wait_for 50 shows_first "$1" # each look takes a Wine start
+    wait_for "${3:-50}" shows_first "$1"
     expected=$(LC_ALL=C sort <<<"$expected")
     got=$(shown_texts "$1" | LC_ALL=C sort)
     if [ "$got" != "$expected" ]; then
@@ -111,13 +111,14 @@ Hedef Dizinin Seçimi
 Hedef Dizin
 EOF
 press "$setup_title" Return
-expect_texts "$setup_title" "the finish page" <<'EOF'
+# The finish page's own text first: the files take a while.
+expect_texts "$setup_title" "the finish page" 300 <<'EOF'
+4.444 Dorvenya Duası bilgisayarınıza kuruldu.\n\nKurulumu bitirmek için Bitir'e basın.
 == 4.444 Dorvenya Duası Kurulumu 
 < &Geri
 &Bitir
 Vazgeç
 4.444 Dorvenya Duası kurulumu tamamlandı
-4.444 Dorvenya Duası bilgisayarınıza kuruldu.\n\nKurulumu bitirmek için Bitir'e basın.
 4.444 Dorvenya Duası programını çalıştır
 EOF
 # Finish with the program started, as the page offers.
@@ -160,7 +161,7 @@ Kaldırılan yer:
 4.444 Dorvenya Duası aşağıdaki dizinden kaldırılacak. Kaldırmayı başlatmak için Kaldır düğmesine basın.
 EOF
 press "$uninstall_title" Return
-expect_texts "$uninstall_box" "the message on a file it cannot delete" <<EOF
+expect_texts "$uninstall_box" "the message on a file it cannot delete" 150 <<EOF
 == 4.444 Dorvenya Duası Kaldırma
 &Retry
 Cancel
@@ -168,11 +169,11 @@ Programın bazı dosyaları silinemedi; başka bir program onları kullanıyor o
 EOF
 press "$uninstall_box" Escape
 expect_texts "$uninstall_title" "the page of an uninstall stopped" <<'EOF'
+Kaldırma İşlemi İptal Edildi
 == 4.444 Dorvenya Duası Kaldırma 
 < &Geri
 &Kapat
 Vazgeç
-Kaldırma İşlemi İptal Edildi
 Kaldırma işlemi tamamlanamadı.
 &Ayrıntıları göster
 EOF
@@ -188,12 +189,12 @@ holder_pid=""
 shows_confirmation() { shown_texts "$uninstall_title" | grep -qxF '&Kaldır'; }
 wait_for 50 shows_confirmation || fail "the uninstaller's confirmation page did not show"
 press "$uninstall_title" Return
-expect_texts "$uninstall_title" "the last page" <<'EOF'
+expect_texts "$uninstall_title" "the last page" 150 <<'EOF'
+Kaldırma İşlemi Tamamlandı
 == 4.444 Dorvenya Duası Kaldırma 
 < &Geri
 &Kapat
 Vazgeç
-Kaldırma İşlemi Tamamlandı
 Kaldırma işlemi başarıyla tamamlandı.
 &Ayrıntıları göster
 Tamamlandı
