@@ -33,9 +33,10 @@ rm -rf "$out/zip"
 
 # The installer; its uninstaller removes exactly the files it put there.
 files="$PWD/$out/installer-files.nsh"
-(cd "$stage" && find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|    Delete "$INSTDIR\\&"|') > "$files"
+(cd "$stage" && find . -type f | LC_ALL=C sort | sed 's|^\./||; s|/|\\|g; s|.*|    !insertmacro ProgramFile "&"|') > "$files"
+app_id=$(sed -n 's/^set(DORVENYA_APP_ID \([^)]*\))/\1/p' CMakeLists.txt)
 makensis -V2 -INPUTCHARSET UTF8 \
-    "-DSTAGE=$PWD/$stage" "-DFILES=$files" "-DICON=$PWD/assets/icon.ico" \
+    "-DSTAGE=$PWD/$stage" "-DFILES=$files" "-DAPPID=$app_id" "-DICON=$PWD/assets/icon.ico" \
     "-DOUTFILE=$PWD/$out/dorvenya-$version-setup.exe" \
     packaging/windows/installer.nsi
 

@@ -3,10 +3,13 @@
 #include "form1.h"
 #include "messageboxes.h"
 #include "onlyprogram.h"
+#include "runningmark.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // First, so that a setup started meanwhile waits for this program to end.
+    runtime::markRunning();
     QApplication app(argc, argv);
     // Ties the window to its installed desktop entry (Wayland has no window class).
     QGuiApplication::setDesktopFileName(QStringLiteral(DORVENYA_APP_ID));

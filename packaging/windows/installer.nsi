@@ -1,7 +1,12 @@
 ; The installer of the Windows program: Turkish, for the current user without
 ; administrator rights, silent with /S. makensis gets STAGE (the folder that
-; `cmake --install` laid out), FILES (that folder's files, one Delete line
-; each, for the uninstaller), ICON and OUTFILE with -D.
+; `cmake --install` laid out), FILES (that folder's files, one ProgramFile
+; line each, for the uninstaller), APPID (the program's app id, which names
+; the mark it keeps while it runs), ICON and OUTFILE with -D.
+;
+; Exit codes: 0 done; 1 cancelled by the user; 2 stopped because the program
+; runs (nothing touched) or, uninstalling, because some of its files could
+; not be deleted (the uninstaller and its listing stay: run it again).
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -9,6 +14,9 @@ RequestExecutionLevel user
 
 !define APPNAME "4.444 Dorvenya Duası"
 !define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Dorvenya"
+; The named mutex the program holds while it runs: in the session's
+; namespace, so only this user's programs on this machine count.
+!define RUNNINGMARK "Local\${APPID}-running"
 
 Name "${APPNAME}"
 OutFile "${OUTFILE}"
@@ -24,26 +32,69 @@ VIAddVersionKey /LANG=1055 "LegalCopyright" "Orvelan"
 VIAddVersionKey /LANG=1055 "FileVersion" "1.00"
 VIAddVersionKey /LANG=1055 "ProductVersion" "1.00"
 
+; A file that cannot be written stops the setup (retry or cancel); it is
+; never skipped, which would leave a program of two versions.
+AllowSkipFiles off
+
+; The stock Turkish texts of these pages have spelling faults, Turkish
+; letters lost among them ("bilgisayariniza", "Litfen", "şeçiniz"): the
+; pages get texts of their own.
 !include "MUI2.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\dorvenya.exe"
+!define MUI_PAGE_HEADER_TEXT "Hedef Dizinin Seçimi"
+!define MUI_PAGE_HEADER_SUBTEXT "$(^NameDA) programının kurulacağı dizini seçin."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "$(^NameDA) kurulumu tamamlandı"
+!define MUI_FINISHPAGE_TEXT "$(^NameDA) bilgisayarınıza kuruldu.$\r$\n$\r$\nKurulumu bitirmek için Bitir'e basın."
+!define MUI_FINISHPAGE_RUN "$INSTDIR\dorvenya.exe"
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_HEADER_SUBTEXT "$(^NameDA) programı bilgisayarınızdan kaldırılacak."
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_HEADER_SUBTEXT "Lütfen $(^NameDA) programı bilgisayarınızdan kaldırılırken bekleyin."
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "Kaldırma İşlemi Tamamlandı"
+!define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "Kaldırma işlemi tamamlanamadı."
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Turkish"
 
+; Waits until this user's program is closed: asks to close it, retry or
+; cancel; a silent run cannot ask and ends. Windows keeps a running
+; program's exe and DLLs from being replaced or deleted, so nothing may be
+; touched before.
+!macro WAIT_FOR_PROGRAM_TO_END un action
+Function ${un}WaitForProgramToEnd
+    Push $0
+  check:
+    ; SYNCHRONIZE access; a mark of another user's program is not ours to open.
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNINGMARK}") p.r0'
+    StrCmp $0 0 closed
+    System::Call 'kernel32::CloseHandle(p r0)'
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${APPNAME} şu anda açık. ${action} için programı kapatıp Yeniden Dene'ye basın; vazgeçmek için İptal'e basın." /SD IDCANCEL IDRETRY check
+    SetErrorLevel 1
+    IfSilent 0 +2
+        SetErrorLevel 2
+    Quit
+  closed:
+    Pop $0
+FunctionEnd
+!macroend
+!insertmacro WAIT_FOR_PROGRAM_TO_END "" "Kuruluma devam etmek"
+!insertmacro WAIT_FOR_PROGRAM_TO_END "un." "Kaldırmak"
+
 Function .onInit
     SetShellVarContext current
+    Call WaitForProgramToEnd
 FunctionEnd
 
 Function un.onInit
     SetShellVarContext current
+    Call un.WaitForProgramToEnd
 FunctionEnd
 
 Section
+    ; Again: the program may have been started while a page was open.
+    Call WaitForProgramToEnd
     SetOutPath "$INSTDIR"
     File /r "${STAGE}/*"
     WriteUninstaller "$INSTDIR\kaldir.exe"
@@ -61,14 +112,31 @@ Section
     WriteRegDWORD HKCU "${UNINSTKEY}" "NoRepair" 1
 SectionEnd
 
+; One of the program's files, deleted; $R0 becomes 1 if it is still there.
+!macro ProgramFile path
+    Delete "$INSTDIR\${path}"
+    IfFileExists "$INSTDIR\${path}" 0 +2
+        StrCpy $R0 1
+!macroend
+
 ; Removes what the installer put there, file by file. The count file is the
-; user's: it is never in the program's folder, and stays.
+; user's: it is never in the program's folder, and stays. While any file of
+; the program is left (another program holds it), the uninstaller, its
+; listing and the shortcut stay, so that it can be run again.
 Section "Uninstall"
-    Delete "$SMPROGRAMS\${APPNAME}.lnk"
+    Call un.WaitForProgramToEnd
+  remove:
+    StrCpy $R0 0
     !include "${FILES}"
+    StrCmp $R0 0 removed
+    MessageBox MB_RETRYCANCEL|MB_ICONSTOP "Programın bazı dosyaları silinemedi; başka bir program onları kullanıyor olabilir:$\r$\n$INSTDIR$\r$\n$\r$\nO programı kapatıp Yeniden Dene'ye basın. İptal'e basarsanız kaldırma programı yerinde kalır; onu daha sonra yeniden çalıştırabilirsiniz." /SD IDCANCEL IDRETRY remove
+    SetErrorLevel 2
+    Abort
+  removed:
     RMDir "$INSTDIR\platforms"
     RMDir "$INSTDIR\styles"
     RMDir "$INSTDIR\imageformats"
+    Delete "$SMPROGRAMS\${APPNAME}.lnk"
     Delete "$INSTDIR\kaldir.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTKEY}"
