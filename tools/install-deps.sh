@@ -7,7 +7,7 @@ set -euo pipefail
 
 task=${1:-test}
 
-# About 790 MB on a clean Debian 12.
+# About 760 MB on a clean Debian 12.
 run_packages=(
     cmake
     ninja-build
@@ -20,7 +20,7 @@ run_packages=(
     fonts-dejavu-core
 )
 
-# About 2 GB more.
+# About 1.6 GB more.
 test_packages=(
     # sanitizers and the fuzzer
     clang
