@@ -59,9 +59,13 @@ close_program() {
     app_pid=""
     "$WINESERVER" -w
 }
+# As a finger does: the key comes up a moment after it went down, once the
+# window has acted on the press.
 press_enter() { # WINDOW
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
-    xdotool key --clearmodifiers Return
+    xdotool keydown --clearmodifiers Return
+    sleep 0.15
+    xdotool keyup --clearmodifiers Return
     sleep 0.3
 }
 enter() { press_enter "$main_window"; }
