@@ -11,27 +11,13 @@ program=$(realpath "${1:-build/windows/stage/dorvenya.exe}")
 [ -f "$program" ] || { echo "no $program: run tools/build-windows.sh first" >&2; exit 1; }
 out=$PWD/docs
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
-window_shown() { [ -n "$(windows_named "$1")" ]; }
 wait_window() {
     wait_for 300 window_shown "$1" || return 1
     sleep 1 # let it paint
     windows_named "$1" | head -n1
 }
 
-start_xvfb "$work" 1600x1200 || exit 1
+start_session 1600x1200
 for dpi in 96 144; do
     new_prefix "$work/prefix-$dpi"
     set_dpi "$dpi"

@@ -46,3 +46,24 @@ expect_file() { # PATH EXPECTED WHAT
     got=$(bytes_of "$1")
     [ "$got" = "$2" ] || fail "$3: ${1#"$WINEPREFIX"/} holds '$got', expected '$2'"
 }
+
+# A folder and an X server of the script's own (screen size $1), both gone
+# when the script ends, with what it started in the background and every
+# Wine process of its prefix. Sets work and DISPLAY.
+start_session() {
+    work=$(mktemp -d)
+    trap end_session EXIT
+    start_xvfb "$work" "${1:-1024x768}" || exit 1
+}
+end_session() {
+    local running
+    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
+    running=$(jobs -p)
+    [ -n "$running" ] && kill $running 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+
+# The visible windows whose title matches $1.
+windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
+window_shown() { [ -n "$(windows_named "$1")" ]; }

@@ -16,19 +16,7 @@ for tool in Xvfb xdotool import; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work" 1280x1024 || exit 1
+start_session 1280x1024
 echo "Xvfb on $DISPLAY"
 new_prefix "$work/prefix"
 
@@ -57,8 +45,6 @@ expect_count() {
         fail "$2: C:\\dorvenya.txt should hold \"$1\" CR LF, holds:"; file_shows
     fi
 }
-windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
-window_shown() { [ -n "$(windows_named "$1")" ]; }
 wait_window() {
     wait_for 300 window_shown "$1" || return 1
     sleep 0.5 # let it paint

@@ -13,19 +13,7 @@ for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work" 1280x1024 || exit 1
+start_session 1280x1024
 echo "Xvfb on $DISPLAY"
 new_prefix "$work/prefix"
 count_file="$WINEPREFIX/drive_c/dorvenya.txt"
@@ -35,8 +23,6 @@ file_is() { [ -f "$count_file" ] && [ "$(cat "$count_file")" = "$(printf '%s\r\n
 expect_count() { # COUNT WHAT
     wait_for 50 file_is "$1" || fail "$2: C:\\dorvenya.txt holds '$(bytes_of "$count_file")', expected '$1\\r\\n'"
 }
-windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
-window_shown() { [ -n "$(windows_named "$1")" ]; }
 window_gone() { ! window_shown "$1"; }
 wait_window() {
     wait_for 300 window_shown "$1" || return 1

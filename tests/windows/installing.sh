@@ -13,9 +13,6 @@ install_places() {
     main_title='^4\.444 Dorvenya Duası$'
 }
 
-windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
-window_shown() { [ -n "$(windows_named "$1")" ]; }
-
 # Starts the installed program from its folder; sets app_pid and main_window.
 start_program() {
     (cd "$install_dir" && exec "$WINE" "$install_dir_win\\dorvenya.exe") >>"$work/program.log" 2>&1 &

@@ -16,21 +16,7 @@ holdfile=$2
 helper_path=${WINEPATH:-}
 unset WINEPATH
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-holder_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
-    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work" || exit 1
+start_session
 new_prefix "$work/prefix"
 install_places
 cp "$setup" "$work/setup.exe"

@@ -10,17 +10,7 @@ dpi=$1
 test_exe=$(realpath "$2")
 shift 2
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work" 1600x1200 || exit 1
+start_session 1600x1200
 new_prefix "$work/prefix"
 set_dpi "$dpi"
 
