@@ -35,3 +35,18 @@ start_xvfb() {
     fi
     export DISPLAY=":$(head -n1 "$folder/display")"
 }
+
+# The process $1, started by this script, ends within 10 s with status 0;
+# $2 names it in the failures. Returns 1 when it did not end.
+expect_clean_end() {
+    local pid=$1 what=$2 rc
+    ended() { ! kill -0 "$pid" 2>/dev/null; }
+    if ! wait_for 100 ended; then
+        fail "$what did not end"
+        return 1
+    fi
+    wait "$pid"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "$what exited with status $rc"
+    return 0
+}

@@ -71,7 +71,6 @@ viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 restored() { viewable "$1" && ! hidden "$1"; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
 
 home1="$work/home1"
 home2="$work/home2"
@@ -97,13 +96,7 @@ if win1=$(open_main_window "$first"); then
 
     start_program "$home1"
     second=$started_pid
-    if wait_for 100 gone "$second"; then
-        wait "$second"
-        rc=$?
-        [ "$rc" -eq 0 ] || fail "the second start exited with status $rc"
-    else
-        fail "the second start did not end"
-    fi
+    expect_clean_end "$second" "the second start"
     wait_for 50 restored "$win1" || fail "the first main window was not restored"
     wait_for 50 active_is "$win1" || fail "the first main window was not activated (active: $(xdotool getactivewindow 2>/dev/null))"
     [ "$(main_windows_shown)" -eq 1 ] || fail "$(main_windows_shown) main windows are shown, not 1"
@@ -127,12 +120,7 @@ if [ -n "${win1:-}" ] && alive "$first"; then
     rm -f "$work"/tmp/dorvenya-*.lock "$work"/tmp/dorvenya-*.ask
     start_program "$work/home1-link"
     linked=$started_pid
-    if wait_for 100 gone "$linked"; then
-        wait "$linked"
-        rc=$?
-        [ "$rc" -eq 0 ] || fail "the start through the link exited with status $rc"
-    else
-        fail "the start through the link did not end"
+    if ! expect_clean_end "$linked" "the start through the link"; then
         has_main_window "$linked" && fail "the start through the link opened a second window on the count file"
     fi
     wait_for 50 restored "$win1" || fail "the first main window was not restored for the start through the link"

@@ -128,13 +128,7 @@ if wait_for 150 main_window_shown; then
     step "user A's second start brings the first forward and ends"
     start_a
     second=$started_pid
-    if wait_for 100 gone "$second"; then
-        wait "$second"
-        rc=$?
-        [ "$rc" -eq 0 ] || fail "the second start exited with status $rc"
-    else
-        fail "the second start did not end"
-    fi
+    expect_clean_end "$second" "the second start"
     [ "$(main_windows | wc -l)" -eq 1 ] || fail "$(main_windows | wc -l) main windows are shown, not 1"
     gone "$first" && fail "the first start ended"
     press_enter "$window"
