@@ -7,6 +7,8 @@
 
 #include <qt_windows.h>
 #include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <functional>
 #include <vector>
@@ -134,11 +136,31 @@ Entry inspect(const std::filesystem::path& path)
 
 bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason)
 {
-    file.setFileName(QString::fromStdWString(path.native()));
-    if (file.open(QIODevice::ReadOnly))
-        return true;
-    reason = file.errorString();
-    return false;
+    // Sharing deletion too: a rename that has just put the file in place
+    // (another start's copy, a save) holds it with delete access for a moment.
+    // Other holders are waited for as a save waits for them.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const DWORD error = tryWhileHeld([&] {
+        handle = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
+    });
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = windowsReason(error);
+        return false;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        reason = windowsReason(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        _close(descriptor);
+        reason = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace detail

@@ -3,7 +3,9 @@
 //
 //   holdfile PATH SHARING MILLISECONDS
 //   SHARING: what the holder lets others do meanwhile, any of r (read),
-//   w (write) and d (delete, rename over it), or "-" for nothing.
+//   w (write) and d (delete, rename over it), or "-" for nothing; with D it
+//   also holds the file with delete access, as a rename that has just put it
+//   in place does.
 //
 // Prints "held" once the file is open and "released" once it is closed.
 #include <windows.h>
@@ -19,6 +21,7 @@ int main() {
         return 2;
     }
     DWORD sharing = 0;
+    DWORD access = GENERIC_READ;
     for (const wchar_t* c = argv[2]; *c; ++c) {
         if (*c == L'r')
             sharing |= FILE_SHARE_READ;
@@ -26,9 +29,11 @@ int main() {
             sharing |= FILE_SHARE_WRITE;
         else if (*c == L'd')
             sharing |= FILE_SHARE_DELETE;
+        else if (*c == L'D')
+            access |= DELETE;
     }
     const DWORD ms = DWORD(std::wcstoul(argv[3], nullptr, 10));
-    const HANDLE handle = CreateFileW(argv[1], GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+    const HANDLE handle = CreateFileW(argv[1], access, sharing, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         std::printf("error:%lu\n", GetLastError());

@@ -1,7 +1,8 @@
-// A press while another program holds the count file open for a moment (a
-// virus scanner, a search indexer, a backup tool), with the holder a real
-// second process: the save waits for it within a bound, and past the bound
-// says that the file is in use and saves at the next press.
+// Another program holding the count file open for a moment (a virus scanner,
+// a search indexer, a backup tool), with the holder a real second process. A
+// press: the save waits for it within a bound, and past the bound says that
+// the file is in use and saves at the next press. A start: the count is read
+// once the holder lets go, within the same bound.
 #include "counteroperations.h"
 #include "countfile.h"
 #include "countfile_p.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,9 +50,13 @@ class TestHeldCountFile : public QObject {
 
     void countWhileHeld_data();
     void countWhileHeld();
+    void startupWhileHeld_data();
+    void startupWhileHeld();
     void readOnlyFile_failsAtOnceWithItsOwnError();
 
   private:
+    void startHolder(QProcess& holder, const QString& sharing, int holdMs);
+
     QScopedPointer<QTemporaryDir> m_dir;
     QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
     QStringList entries() const {
@@ -75,6 +81,16 @@ void TestHeldCountFile::cleanup() {
                        FILE_ATTRIBUTE_NORMAL);
 }
 
+// Returns once the holder has the file open.
+void TestHeldCountFile::startHolder(QProcess& holder, const QString& sharing, int holdMs) {
+    holder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/holdfile.exe"),
+                 {QDir::toNativeSeparators(path()), sharing, QString::number(holdMs)});
+    QVERIFY2(holder.waitForStarted(10000), qPrintable(holder.errorString()));
+    while (!holder.canReadLine())
+        QVERIFY2(holder.waitForReadyRead(10000), "the holder did not open the file");
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+}
+
 void TestHeldCountFile::countWhileHeld_data() {
     QTest::addColumn<QString>("sharing"); // what the holder shares: r, w, d
     QTest::addColumn<int>("holdMs");
@@ -97,12 +113,9 @@ void TestHeldCountFile::countWhileHeld() {
     QCOMPARE(view.text, QStringLiteral("1250"));
 
     QProcess holder;
-    holder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/holdfile.exe"),
-                 {QDir::toNativeSeparators(path()), sharing, QString::number(holdMs)});
-    QVERIFY2(holder.waitForStarted(10000), qPrintable(holder.errorString()));
-    while (!holder.canReadLine())
-        QVERIFY2(holder.waitForReadyRead(10000), "the holder did not open the file");
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    startHolder(holder, sharing, holdMs);
+    if (QTest::currentTestFailed())
+        return;
 
     QElapsedTimer timer;
     timer.start();
@@ -135,6 +148,46 @@ void TestHeldCountFile::countWhileHeld() {
         QCOMPARE(view.text, QStringLiteral("1252"));
         QCOMPARE(readBytes(path()), QByteArray("1252\r\n"));
     }
+    QCOMPARE(entries(), QStringList{"dorvenya.txt"});
+}
+
+void TestHeldCountFile::startupWhileHeld_data() {
+    QTest::addColumn<QString>("sharing");
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("waited");
+    // As another start's copy, or a save, has it just after the rename.
+    QTest::newRow("a rename's delete access, 2 s") << "rwdD" << 2000 << "1250" << false;
+    QTest::newRow("a holder that shares nothing, 300 ms") << "-" << 300 << "1250" << true;
+    // Past the bound the start shows no count, as for any unreadable file,
+    // and leaves the file as it is.
+    QTest::newRow("a holder that shares nothing, 10 s") << "-" << 10000 << "" << true;
+}
+
+void TestHeldCountFile::startupWhileHeld() {
+    QFETCH(QString, sharing);
+    QFETCH(int, holdMs);
+    QFETCH(QString, shown);
+    QFETCH(bool, waited);
+
+    QProcess holder;
+    startHolder(holder, sharing, holdMs);
+    if (QTest::currentTestFailed())
+        return;
+    const auto endHolder = [&holder] {
+        holder.kill();
+        holder.waitForFinished(10000);
+    };
+    const auto endHolderOnFailure = qScopeGuard(endHolder);
+    FakeView view;
+    counter::CounterOperations ops(view, countfile::pathFromText(path()),
+                                   QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.startupLoad();
+    QCOMPARE(view.text, shown);
+    QCOMPARE(waitedMs > 0, waited);
+    QVERIFY(view.reports.isEmpty());
+    endHolder();
+    QCOMPARE(readBytes(path()), QByteArray("1250\r\n"));
     QCOMPARE(entries(), QStringList{"dorvenya.txt"});
 }
 
