@@ -100,7 +100,7 @@ cmake -G Ninja -S qt6-base-src -B build \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     "${options[@]}" >&2
-echo "Building Qt for Windows (about 30 minutes on 2 cores)" >&2
+echo "Building Qt for Windows (15 to 30 minutes on 2 cores)" >&2
 cmake --build build -j "$(nproc)" >&2
 rm -rf "$prefix"
 cmake --install build >&2

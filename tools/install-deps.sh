@@ -7,7 +7,7 @@ set -euo pipefail
 
 task=${1:-test}
 
-# About 760 MB on a clean Debian 12.
+# About 680 MB installed on a clean Debian 12.
 run_packages=(
     cmake
     ninja-build
@@ -20,7 +20,7 @@ run_packages=(
     fonts-dejavu-core
 )
 
-# About 1.6 GB more.
+# About 1.6 GB more installed.
 test_packages=(
     # sanitizers and the fuzzer
     clang

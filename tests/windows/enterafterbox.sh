@@ -3,11 +3,12 @@
 # Wine, with Windows' own fonts, typed into with xdotool. Wine without a
 # window manager leaves the X focus where it was when a box opens, so each
 # Enter goes to the window it is meant for, as a person sees it.
-# Usage: enterafterbox.sh PROGRAM_EXE
+# Usage: enterafterbox.sh PROGRAM_EXE HOLDFILE_EXE
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/common.sh"
 program=$(realpath "$1")
+holdfile=$(realpath "$2")
 
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
@@ -92,6 +93,30 @@ if start_program; then
         enter
         expect_count 102 "the first Enter after the error box"
     fi
+    close_program
+fi
+
+# The save waits about 1.4 s for a holder; this one holds a little longer, so
+# the error box shows and the file is free by the time it is closed. The next
+# Enter comes at once, as a user's does, while the box may still be going.
+step "a count file held past the save's wait: Enter shows the error box; Enter closes it; the next Enter saves at once"
+printf '101\r\n' >"$count_file"
+if start_program; then
+    "$WINE" "$holdfile" 'C:\dorvenya.txt' r 1700 >"$work/holder.log" 2>&1 &
+    holder_pid=$!
+    held() { grep -q held "$work/holder.log"; }
+    wait_for 100 held || fail "the holder did not open the count file: $(cat "$work/holder.log")"
+    enter
+    if box=$(wait_window '^Hata$'); then
+        press_enter "$box"
+        released() { grep -q released "$work/holder.log"; }
+        wait_for 50 released || fail "the holder did not let go"
+        enter
+        expect_count 103 "the first Enter after the error box"
+    else
+        fail "no error box while the count file was held"
+    fi
+    wait "$holder_pid" 2>/dev/null
     close_program
 fi
 
