@@ -1,6 +1,7 @@
 #include "countfileplace.h"
 
 #include "countfile.h"
+#include "countfile_p.h"
 #include "runtimeerror.h"
 
 #include <QDir>
@@ -50,8 +51,10 @@ std::filesystem::path chooseCountFile(const QString& rootFolder, const QString& 
     if (!isThere(rootFileText))
         return redirected; // the start-up load makes it
 
-    QFile original(rootFileText);
-    if (!original.open(QIODevice::ReadOnly) || original.size() > maxCopyBytes)
+    // Read as the start-up read does: through a moment's holder of the file.
+    QFile original;
+    QString reason;
+    if (!countfile::detail::openForReading(original, rootFile, reason) || original.size() > maxCopyBytes)
         return rootFile;
     const QByteArray content = original.read(maxCopyBytes);
     if (original.error() != QFileDevice::NoError)
