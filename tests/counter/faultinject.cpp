@@ -5,6 +5,8 @@
 //   DORVENYA_FAULT=write:EIO|write:ENOSPC|fsync:EIO   on the files in it
 //   (several faults: separated by commas, e.g. tmpfile:EOPNOTSUPP,write:EIO)
 //   DORVENYA_FAULT=dirsync:EIO                        on the folder itself
+//   errors: EIO, ENOSPC, EINVAL, ENOTSUP; EINTR is made once for write and
+//   once for the syncs, as a signal interrupts one call and the next goes on
 //   DORVENYA_FAULT=tmpfile:EOPNOTSUPP                 no unnamed files in the folder
 //   DORVENYA_FAULT_LOG=/file                          each fault made is noted there
 //
@@ -71,7 +73,23 @@ bool faultFor(const char* call, int fd, int* err)
     if (std::strncmp(target, dir, dirLen) != 0 || target[dirLen] != (onFolder ? '\0' : '/'))
         return false;
     const char* name = fault + callLen + 1;
-    *err = std::strncmp(name, "ENOSPC", 6) == 0 ? ENOSPC : EIO;
+    const auto is = [name](const char* e) {
+        const size_t n = std::strlen(e);
+        return std::strncmp(name, e, n) == 0 && (name[n] == '\0' || name[n] == ',');
+    };
+    if (is("EINTR")) {
+        static bool interruptedWrite = false;
+        static bool interruptedSync = false;
+        bool& done = std::strcmp(call, "write") == 0 ? interruptedWrite : interruptedSync;
+        if (done)
+            return false;
+        done = true;
+    }
+    *err = is("ENOSPC")    ? ENOSPC
+           : is("EINVAL")  ? EINVAL
+           : is("ENOTSUP") ? ENOTSUP
+           : is("EINTR")   ? EINTR
+                           : EIO;
     noteFault(call);
     return true;
 }

@@ -70,6 +70,8 @@ private slots:
     void startupLoad_fails_isSilent_data();
     void startupLoad_fails_isSilent();
     void folderSyncFails_reportedWithNewCountInPlace();
+    void harmlessFaults_saveAsUsual_data();
+    void harmlessFaults_saveAsUsual();
     void noUnnamedFiles_savesThroughNamedFile();
     void linkToNonUtf8Path_syncsRealFolder_data();
     void linkToNonUtf8Path_syncsRealFolder();
@@ -348,6 +350,43 @@ void TestCountFailures::folderSyncFails_reportedWithNewCountInPlace()
              qPrintable(output));
     QVERIFY2(!result.lines.at(2).contains(QStringLiteral("önceki sayıyı koruyor")), qPrintable(output));
     QCOMPARE(result.lines.at(3), QStringLiteral("file:42\\r\\n"));
+}
+
+// What the system answers without harm to the count: a file system that
+// cannot sync a folder, a signal that interrupts a write. The save goes
+// through and nobody is told of a failure.
+void TestCountFailures::harmlessFaults_saveAsUsual_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("folder sync: not supported (EINVAL)") << "dirsync:EINVAL";
+    QTest::newRow("folder sync: not supported (ENOTSUP)") << "dirsync:ENOTSUP";
+    QTest::newRow("write interrupted once by a signal") << "write:EINTR";
+    QTest::newRow("write interrupted once, named temporary file")
+        << "tmpfile:EOPNOTSUPP,write:EINTR";
+}
+
+void TestCountFailures::harmlessFaults_saveAsUsual()
+{
+    QFETCH(QString, fault);
+    const QString path = prepare("file");
+    const QString log = m_dir->filePath(QStringLiteral("faults.log"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_PRELOAD", QStringLiteral(FAULTINJECT));
+    env.insert("DORVENYA_FAULT", fault);
+    env.insert("DORVENYA_FAULT_DIR", QFileInfo(m_countFolder).canonicalFilePath());
+    env.insert("DORVENYA_FAULT_LOG", log);
+    QString asan = env.value("ASAN_OPTIONS");
+    env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    const Run result = run(m_cli, {path, "tr_TR", "set=41", "count", "dump"}, env);
+    QCOMPARE(result.lines, (QStringList{"text:41", "text:42", "file:42\\r\\n"}));
+
+    // The save met the fault and went on.
+    QFile faults(log);
+    QVERIFY2(faults.open(QIODevice::ReadOnly), "the fault was never made");
+    const QByteArray made = faults.readAll();
+    QVERIFY2(made.contains(fault.contains("dirsync") ? "dirsync" : "write"), made.constData());
+    QCOMPARE(QDir(m_countFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"dorvenya.txt"});
 }
 
 // A file system without unnamed files: the save goes through a named

@@ -439,7 +439,8 @@ const QString leftover = QStringLiteral(".dorvenya.txt.~dorvenya-save-");
 void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
 {
     // Entries made before, each "kind:name": "o" a file last written ten
-    // minutes ago, "f" one written just now, "d" an old folder, "s" an old
+    // minutes ago, "f" one written just now, "h" one written half a minute
+    // ago, "d" an old folder, "s" an old
     // link to a file "target", "p" an old fifo, "u" an old file of another
     // user, "l" the count file as a link to "other". "{save}" in a name is
     // the name the save itself gives its temporary file now.
@@ -462,6 +463,10 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
     // or (on a shared drive) another user's.
     QTest::newRow("a save in flight")
         << QStringList{"o:dorvenya.txt", "f:{save}"} << QStringList{"dorvenya.txt", "{save}"};
+    // A slow save, on a network drive say, may take that long between naming
+    // its file and putting it in place.
+    QTest::newRow("a leftover half a minute old")
+        << QStringList{"o:dorvenya.txt", "h:{save}"} << QStringList{"dorvenya.txt", "{save}"};
     QTest::newRow("editors' and backup tools' files")
         << QStringList{"o:dorvenya.txt", "o:.dorvenya.txt.swp", "o:.dorvenya.txt.swo", "o:.dorvenya.txt.bak",
                        "o:.dorvenya.txt.orig", "o:.dorvenya.txt.old", "o:.dorvenya.txt.1", "o:dorvenya.txt~",
@@ -509,11 +514,12 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles()
         name.replace("{save}", save);
     QDir dir(m_dir->path());
     constexpr int tenMinutes = 600;
+    constexpr int halfMinute = 30;
     for (const QString& entry : before) {
         const QChar kind = entry.at(0);
         const QString name = QString(entry.mid(2)).replace("{save}", save);
         const QString at = dir.filePath(name);
-        if (kind == 'o' || kind == 'f' || kind == 'u') {
+        if (kind == 'o' || kind == 'f' || kind == 'h' || kind == 'u') {
             writeBytes(at, "5\r\n");
         } else if (kind == 'd') {
             QVERIFY(dir.mkdir(name));
@@ -527,7 +533,9 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles()
         }
         if (kind == 'u')
             QVERIFY(entries::make("other-owner", at));
-        if (kind != 'f')
+        if (kind == 'h')
+            QVERIFY(entries::backdate(at, halfMinute));
+        else if (kind != 'f')
             QVERIFY(entries::backdate(at, tenMinutes));
     }
     countfile::removeLeftovers(countPath());

@@ -16,6 +16,11 @@ QList<CountFolderCase> countFolderCases() {
          editingParagraph(manager + "~/Belgeler klasörünü açın.")},
         {"outside home", "/srv/sayaç/dorvenya.txt", "HOME", "/home/ayşe",
          editingParagraph(manager + "/srv/sayaç klasörünü açın.")},
+        {"beside home, under a name that begins with home's", "/home/ayşe2/dorvenya.txt", "HOME",
+         "/home/ayşe", editingParagraph(manager + "/home/ayşe2 klasörünü açın.")},
+        {"outside home, exactly 60 characters",
+         "/srv/" + QString(55, QLatin1Char('a')) + "/dorvenya.txt", "HOME", "/home/ayşe",
+         editingParagraph(manager + "/srv/" + QString(55, QLatin1Char('a')) + " klasörünü açın.")},
         {"outside home, 205 characters", "/srv/" + longName + "/dorvenya.txt", "HOME", "/home/ayşe",
          editingParagraph(manager + "/srv/aaaaaaaaaaaaaaa…" + QString(39, QLatin1Char('a')) +
                           " klasörünü açın.")},

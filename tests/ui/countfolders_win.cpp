@@ -28,6 +28,9 @@ QList<CountFolderCase> countFolderCases() {
          "LOCALAPPDATA", "D:\\L", editingParagraph(typed.arg("D:\\L\\VirtualStore"))},
         {"elsewhere", "D:\\Sayaç\\dorvenya.txt", "LOCALAPPDATA", local,
          editingParagraph(typed.arg("D:\\Sayaç"))},
+        {"elsewhere, exactly 60 characters",
+         "D:\\" + QString(57, QLatin1Char('a')) + "\\dorvenya.txt", "LOCALAPPDATA", local,
+         editingParagraph(typed.arg("D:\\" + QString(57, QLatin1Char('a'))))},
         {"elsewhere, 103 characters", "D:\\" + longName + "\\dorvenya.txt", "LOCALAPPDATA", local,
          editingParagraph(typed.arg("D:\\aaaaaaaaaaaaaaaaa…" + QString(39, QLatin1Char('a'))))},
     };

@@ -136,8 +136,10 @@ void TestHeldCountFile::countWhileHeld() {
             description.contains(QStringLiteral("başka bir program tarafından kullanılıyor")) &&
                 description.contains(QStringLiteral("bir sonraki basışta kaydedilecek")),
             qPrintable(description));
-        // The bound: all the waits of one press, well under the 2.5 s a user waits.
-        QVERIFY2(waitedMs >= 1000 && waitedMs <= 2000, qPrintable(QString::number(waitedMs)));
+        // The bound: ten waits growing by 25 ms, 1375 ms in all for the one
+        // press; well under the 2.5 s a user waits, and long enough for a
+        // scanner's usual hold.
+        QCOMPARE(waitedMs, 1375);
         QCOMPARE(readBytes(path()), QByteArray("1250\r\n"));
         QCOMPARE(entries(), QStringList{"dorvenya.txt"});
 
