@@ -36,7 +36,10 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 echo "Xvfb on $DISPLAY"
 
-main_title='^4\.444 Dorvenya Duası$'
+# Without its last letter: a program whose settings name a locale the system
+# lacks (en_US here) writes its WM_NAME in Latin-1, which xdotool cannot match
+# against "ı".
+main_title='^4\.444 Dorvenya Duas'
 windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
 window_shown() { [ -n "$(windows_named "$1")" ]; }
 window_gone() { ! window_shown "$1"; }
@@ -78,7 +81,8 @@ home="$work/home"
 mkdir -p "$home"
 count_file="$home/dorvenya.txt"
 start_english() {
-    HOME="$home" LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 "$program" >>"$work/program.log" 2>&1 &
+    # The numbers' settings only: the title's letters stay as in every other test.
+    HOME="$home" LC_NUMERIC=en_US.UTF-8 "$program" >>"$work/program.log" 2>&1 &
     app_pid=$!
     main_window=$(wait_window "$main_title") || { fail "the main window did not open"; return 1; }
 }
