@@ -99,7 +99,7 @@ step "marked hidden: Enter shows the error box; Sil, Evet and Enter keep 2000; t
 printf '2000\r\n' >"$count_file"
 "$WINE" attrib +h 'C:\dorvenya.txt' >>"$work/attrib.log" 2>&1
 "$WINESERVER" -w
-hidden() { "$WINE" attrib 'C:\dorvenya.txt' 2>/dev/null | sed 's/C:.*//' | grep -q H; }
+hidden() { "$WINE" attrib 'C:\dorvenya.txt' 2>/dev/null | sed 's/[Cc]:.*//' | grep -q H; }
 hidden || fail "attrib +h did not mark the count file hidden: $("$WINE" attrib 'C:\dorvenya.txt' 2>&1)"
 if start_program; then
     key_in "$main_window" Return
