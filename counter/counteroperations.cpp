@@ -4,6 +4,7 @@
 #include "countfile.h"
 #include "runtimeerror.h"
 
+#include <cmath>
 #include <new>
 
 using runtime::ErrorNumber;
@@ -21,6 +22,22 @@ QString messageTitle() { return QStringLiteral("Dikkat!"); }
 QString completionPrompt() { return QStringLiteral("4.444'ü tamamladınız. Allah kabul etsin:)"); }
 QString resetPrompt() { return QStringLiteral("Sayıyı sıfırlamak istediğinizden eminmisiniz ?"); }
 
+QString closePrompt(const QString& count, const runtime::RuntimeError& error)
+{
+    return QStringLiteral("Ekrandaki %1 sayısı sayaç dosyasına kaydedilemedi; program şimdi kapanırsa bu "
+                          "sayı kaybolur.\n\n%2\n\nProgram açık kalsın mı?\n\n\"Evet\": program açık kalır; "
+                          "sorunu giderip yeniden kapatın, sayı kapanırken kaydedilir.\n\"Hayır\": program "
+                          "sayıyı kaydetmeden kapanır.")
+        .arg(count, error.description);
+}
+
+// The file was read, and what it holds is no count: the count text stays
+// empty and a press says so, with the advice to reset.
+bool readButNoCount(const runtime::RuntimeError& error)
+{
+    return error.number == int(ErrorNumber::CountFileEmpty) || error.number == int(ErrorNumber::CountFileFieldTooLong);
+}
+
 } // namespace
 
 CounterOperations::CounterOperations(CounterView& view, std::filesystem::path countFilePath, QLocale locale)
@@ -36,21 +53,56 @@ void CounterOperations::startupLoad()
     // window opens all the same.
     QString readText;
     try {
-        if (!countfile::exists(m_path))
-            countfile::create(m_path);
-        readText = countfile::readFirstField(m_path);
-    } catch (const RuntimeErrorException&) {
+        readText = readCountFile();
+    } catch (const RuntimeErrorException& e) {
         readText.clear();
+        m_unread = !readButNoCount(e.error());
     } catch (const std::bad_alloc&) {
         readText.clear();
+        m_unread = true;
     }
     m_view.setCountText(readText);
+}
+
+QString CounterOperations::readCountFile()
+{
+    if (!countfile::exists(m_path))
+        countfile::create(m_path);
+    return countfile::readFirstField(m_path);
+}
+
+bool CounterOperations::readAgain()
+{
+    QString text;
+    try {
+        text = readCountFile();
+    } catch (const RuntimeErrorException& e) {
+        if (!readButNoCount(e.error())) {
+            // A hidden file is refused where the load tries to create one in its place.
+            m_view.showErrorReport(e.error().number == int(ErrorNumber::CountFileHidden)
+                                       ? runtime::makeError(ErrorNumber::CountFileUnreadHidden,
+                                                            countfile::displayPath(m_path))
+                                       : e.error());
+            return false;
+        }
+    }
+    m_unread = false;
+    m_view.setCountText(text);
+    return true;
 }
 
 void CounterOperations::countOperation()
 {
     try {
-        const double count = runtime::textToNumber(m_view.countText(), m_locale);
+        if (m_unread && !readAgain())
+            return;
+        const QString text = m_view.countText();
+        const double count = runtime::textToNumber(text, m_locale);
+        // A decimal separator is refused even where the value is whole: under
+        // English settings "2.000" is 2, but was most likely written as 2000.
+        if (std::trunc(count) != count || text.contains(m_locale.decimalPoint()))
+            throw RuntimeErrorException(
+                runtime::makeError(ErrorNumber::NotWholeNumber, text, countfile::displayPath(m_path)));
         QString newText;
         if (count == target) {
             m_view.showCompletionMessage(messageTitle(), completionPrompt());
@@ -62,8 +114,12 @@ void CounterOperations::countOperation()
         countfile::Rewrite rewrite(m_path);
         rewrite.open();
         m_view.setCountText(newText);
+        m_unsaved = true;
         rewrite.writeLineAndCommit(m_view.countText());
+        m_unsaved = false;
     } catch (const RuntimeErrorException& e) {
+        if (e.error().number == int(ErrorNumber::CountFileFolderSyncFailed))
+            m_unsaved = false; // in place, only not known to be on disk
         m_view.showErrorReport(e.error());
     } catch (const std::bad_alloc&) {
         m_view.showErrorReport(runtime::makeError(ErrorNumber::OutOfMemory));
@@ -72,8 +128,35 @@ void CounterOperations::countOperation()
 
 void CounterOperations::reset()
 {
-    if (m_view.askResetQuestion(messageTitle(), resetPrompt()))
+    if (m_view.askResetQuestion(messageTitle(), resetPrompt())) {
         m_view.setCountText(runtime::integerToText(0));
+        // The reset is not saved until the next press.
+        m_unsaved = false;
+    }
+}
+
+bool CounterOperations::closing()
+{
+    if (!m_unsaved)
+        return true;
+    runtime::RuntimeError error;
+    try {
+        countfile::Rewrite rewrite(m_path);
+        rewrite.open();
+        rewrite.writeLineAndCommit(m_view.countText());
+        m_unsaved = false;
+        return true;
+    } catch (const RuntimeErrorException& e) {
+        if (e.error().number == int(ErrorNumber::CountFileFolderSyncFailed)) {
+            m_unsaved = false;
+            return true;
+        }
+        error = e.error();
+    } catch (const std::bad_alloc&) {
+        error = runtime::makeError(ErrorNumber::OutOfMemory);
+    }
+    // "Evet", the default, keeps the window: a reflexive Enter loses nothing.
+    return !m_view.askCloseQuestion(messageTitle(), closePrompt(m_view.countText(), error));
 }
 
 } // namespace counter

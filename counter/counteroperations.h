@@ -21,14 +21,32 @@ public:
     // first field into the count text. Failures are silent (empty count text).
     void startupLoad();
     // Click of Command2 ("Say"): count one, or complete at 4444, and save.
+    // Where the load could not read the count file, it is read first; a count
+    // with a fraction is refused.
     void countOperation();
     // Click of Command1 ("Sil"): ask, and on Yes set the count text to "0".
     void reset();
 
+    // The main window is closing. A count on the screen that its save did
+    // not put in the file is saved once more; where that fails too, the user
+    // is asked. True when the window may close.
+    bool closing();
+
 private:
+    // Makes sure the count file exists and reads its first field.
+    QString readCountFile();
+    // Reads the count file that the load could not read into the count text;
+    // false, with a report, where it still cannot.
+    bool readAgain();
+
     CounterView& m_view;
     std::filesystem::path m_path;
     QLocale m_locale;
+    // The load did not read the file's count: nothing is written over it
+    // until a press has read it.
+    bool m_unread = false;
+    // The count text shows a count whose save failed.
+    bool m_unsaved = false;
 };
 
 } // namespace counter

@@ -22,6 +22,8 @@ public:
     virtual void showCompletionMessage(const QString& title, const QString& prompt) = 0;
     // Modal Yes/No question ("Evet"/"Hayır"), Yes the default; true on Yes.
     virtual bool askResetQuestion(const QString& title, const QString& prompt) = 0;
+    // Modal Yes/No question at close, Yes the default; true on Yes.
+    virtual bool askCloseQuestion(const QString& title, const QString& prompt) = 0;
     // The default error report: modal, shows the number and the description.
     virtual void showErrorReport(const runtime::RuntimeError& error) = 0;
 };

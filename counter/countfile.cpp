@@ -88,8 +88,14 @@ QString readFirstField(const std::filesystem::path& path)
 {
     QFile file;
     QString reason;
-    if (!detail::openForReading(file, path, reason))
+    detail::ReadRefusal refusal = detail::ReadRefusal::Other;
+    if (!detail::openForReading(file, path, reason, &refusal)) {
+        if (refusal == detail::ReadRefusal::InUse)
+            fail(ErrorNumber::CountFileUnreadInUse, path);
+        if (refusal == detail::ReadRefusal::NoPermission)
+            fail(ErrorNumber::CountFileUnreadNoPermission, path);
         fail(ErrorNumber::CountFileNotReadable, path, reason);
+    }
     return readFirstField(file, displayPath(path));
 }
 

@@ -49,7 +49,9 @@ void removeLeftovers(const std::filesystem::path& path);
 // The first field: leading blanks skipped (and a UTF-8 byte order mark before
 // them), up to the first comma, CR, LF or the end of the file. Bytes are
 // decoded as UTF-8; invalid ones become U+FFFD. Throws at the end of the
-// file before any field character (empty or blanks-only file).
+// file before any field character (empty or blanks-only file), and, each
+// with its own error, where another program holds the file or the user may
+// not read it.
 QString readFirstField(const std::filesystem::path& path);
 QString readFirstField(QIODevice& device, const QString& pathForErrors);
 

@@ -30,8 +30,17 @@ Entry inspect(const std::filesystem::path& path); // per system
 // What stands at the path, refusing what a save must not replace.
 Entry replaceableEntry(const std::filesystem::path& path);
 
-// Opens the file for reading; false with the system's reason. Per system.
-bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason);
+// Why a file could not be opened for reading, where the cause may pass.
+enum class ReadRefusal {
+    Other,
+    InUse,        // another program holds it (Windows)
+    NoPermission, // the user may not read it
+};
+
+// Opens the file for reading; false with the system's reason, and where
+// refusal is given, which kind of reason. Per system.
+bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason,
+                    ReadRefusal* refusal = nullptr);
 
 // How long a Windows save waits while another program holds the file (a
 // virus scanner, an indexer, a backup tool): after the first try, up to

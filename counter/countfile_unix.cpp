@@ -50,11 +50,14 @@ Entry inspect(const std::filesystem::path& path)
 }
 
 // Opened by its bytes: QFile would take the name through text.
-bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason)
+bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason, ReadRefusal* refusal)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        reason = runtime::systemReason(errno);
+        const int error = errno;
+        reason = runtime::systemReason(error);
+        if (refusal)
+            *refusal = (error == EACCES || error == EPERM) ? ReadRefusal::NoPermission : ReadRefusal::Other;
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

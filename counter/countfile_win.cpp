@@ -134,7 +134,7 @@ Entry inspect(const std::filesystem::path& path)
     return (attributes & FILE_ATTRIBUTE_READONLY) ? Entry::ReadOnlyFile : Entry::File;
 }
 
-bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason)
+bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason, ReadRefusal* refusal)
 {
     // Sharing deletion too: a rename that has just put the file in place
     // (another start's copy, a save) holds it with delete access for a moment.
@@ -147,6 +147,14 @@ bool openForReading(QFile& file, const std::filesystem::path& path, QString& rea
     });
     if (handle == INVALID_HANDLE_VALUE) {
         reason = windowsReason(error);
+        if (refusal) {
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+                *refusal = ReadRefusal::InUse;
+            else if (error == ERROR_ACCESS_DENIED)
+                *refusal = ReadRefusal::NoPermission;
+            else
+                *refusal = ReadRefusal::Other;
+        }
         return false;
     }
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);

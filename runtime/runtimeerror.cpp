@@ -9,6 +9,19 @@ namespace {
 
 constexpr qsizetype maxQuoted = 40;
 
+// A hand-edited count file can hold a very long field: quote its start only.
+QString quoted(const QString& text)
+{
+    return text.size() > maxQuoted ? text.left(maxQuoted) + QChar(0x2026) : text;
+}
+
+// The end of every message about a count file that was never read.
+QString unreadEnd(const QString& advice, const QString& path)
+{
+    return QStringLiteral(" Dosyadaki sayının üzerine yazılmadı ve bu basış sayılmadı. %1 ve yeniden basın: %2")
+        .arg(advice, path);
+}
+
 // One pass, so that a "%1" inside a path or a reason stays as it is.
 QString withReason(const QString& text, const QString& reason, const QString& detail)
 {
@@ -26,12 +39,18 @@ RuntimeError makeError(ErrorNumber number, const QString& detail, const QString&
                                      "\"Sil\" ile sayıyı sıfırlayabilirsiniz.");
         break;
     case ErrorNumber::NotANumber:
-        // A hand-edited count file can hold a very long field: quote its start only.
         description = QStringLiteral("Sayı kutusundaki \"%1\" bir sayı değil. "
                                      "Programı kapatıp dorvenya.txt dosyasındaki sayıyı "
                                      "düzeltin ya da \"Sil\" ile sayıyı sıfırlayın.")
-                          .arg(detail.size() > maxQuoted ? detail.left(maxQuoted) + QChar(0x2026)
-                                                         : detail);
+                          .arg(quoted(detail));
+        break;
+    case ErrorNumber::NotWholeNumber:
+        // No reset advice: "1.250" is most likely 1250 written with a point.
+        description = QStringLiteral("Sayı kutusundaki \"%1\" bir tam sayı değil; sayı kesirli olamaz, bu "
+                                     "basış sayılmadı. Programı kapatıp %2 dosyasındaki sayıyı yalnızca "
+                                     "rakamlarla, nokta ya da virgül koymadan yazın (örneğin 1250), "
+                                     "dosyayı kaydedin ve programı yeniden açın.")
+                          .arg(quoted(detail), reason);
         break;
     case ErrorNumber::Overflow:
         description = QStringLiteral("Sayı çok büyük: toplama geçerli bir sonuç vermedi.");
@@ -81,6 +100,22 @@ RuntimeError makeError(ErrorNumber number, const QString& detail, const QString&
         break;
     case ErrorNumber::OutOfMemory:
         description = QStringLiteral("Bellek yetersiz.");
+        break;
+    case ErrorNumber::CountFileUnreadInUse:
+        description = QStringLiteral("Sayaç dosyası başka bir program tarafından kullanılıyor; içindeki "
+                                     "sayı okunamadı.")
+            + unreadEnd(QStringLiteral("O programın dosyayı bırakmasını bekleyin"), detail);
+        break;
+    case ErrorNumber::CountFileUnreadHidden:
+        description = QStringLiteral("Sayaç dosyası gizli ya da sistem dosyası olarak işaretli; içindeki "
+                                     "sayı okunmadı.")
+            + unreadEnd(QStringLiteral("Dosyanın özelliklerinden \"Gizli\" işaretini kaldırın (sistem "
+                                       "dosyası işaretini komut isteminde attrib -h -s komutu kaldırır)"),
+                        detail);
+        break;
+    case ErrorNumber::CountFileUnreadNoPermission:
+        description = QStringLiteral("Sayaç dosyasını okuma izniniz yok; içindeki sayı okunamadı.")
+            + unreadEnd(QStringLiteral("Dosyanın izinlerinden size okuma izni verin"), detail);
         break;
     }
     return RuntimeError{static_cast<int>(number), description};

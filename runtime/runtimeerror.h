@@ -27,6 +27,7 @@ enum class ErrorNumber {
     EmptyNumberText = 1,     // text to number of an empty text
     NotANumber = 2,          // text to number of a text that is no number
     Overflow = 3,            // arithmetic check: infinite or undefined result
+    NotWholeNumber = 4,      // a count with a fraction, or a decimal separator
     CountFileEmpty = 11,     // field input reached the end of the file
     CountFileFieldTooLong = 12,
     CountFileNotReadable = 13,
@@ -38,10 +39,16 @@ enum class ErrorNumber {
     CountFileHidden = 19,      // a hidden or system file: left as it is
     CountFileInUse = 20,       // another program held it for longer than a save waits
     OutOfMemory = 21,
+    // The count file's count was never read (the start could not read it),
+    // and a press could not read it either: nothing is counted or written.
+    CountFileUnreadInUse = 22,        // another program holds it
+    CountFileUnreadHidden = 23,       // a hidden or system file
+    CountFileUnreadNoPermission = 24, // no permission to read it
 };
 
 // The error with its Turkish description; detail fills in what the
-// description names (the text, the path, the system's reason).
+// description names (the text, the path, the system's reason). For
+// NotWholeNumber detail is the count text and reason the count file's path.
 RuntimeError makeError(ErrorNumber number, const QString& detail = QString(),
                        const QString& reason = QString());
 

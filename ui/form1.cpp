@@ -11,6 +11,7 @@
 #include "toplevel.h"
 #include "twips.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -180,6 +181,19 @@ void Form1::showCompletionMessage(const QString& title, const QString& prompt) {
 
 bool Form1::askResetQuestion(const QString& title, const QString& prompt) {
     return m_messageBoxes->askYesNo(this, title, prompt);
+}
+
+bool Form1::askCloseQuestion(const QString& title, const QString& prompt) {
+    return m_messageBoxes->askYesNo(this, title, prompt);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // A count on the screen that is not in the file is not dropped unasked.
+    if (!m_operations.closing()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Form1::showErrorReport(const runtime::RuntimeError& error) {

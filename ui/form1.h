@@ -43,7 +43,12 @@ class Form1 : public QWidget, public counter::CounterView {
     void setAuthorName(const QString& name) override;
     void showCompletionMessage(const QString& title, const QString& prompt) override;
     bool askResetQuestion(const QString& title, const QString& prompt) override;
+    bool askCloseQuestion(const QString& title, const QString& prompt) override;
     void showErrorReport(const runtime::RuntimeError& error) override;
+
+  protected:
+    // Every way of closing: "Kapat", the close box, the system menu, Alt+F4.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void showHelp();

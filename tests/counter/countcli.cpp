@@ -2,8 +2,10 @@
 // would show, one line each, so that tests can run a case as another user,
 // in a namespace of its own or with a fault-injecting preload.
 //
-//   countcli PATH LOCALE OP...   OP: load, count, yes, no, dump, ls, set=TEXT
+//   countcli PATH LOCALE OP...   OP: load, count, yes, no, dump, ls, set=TEXT, pause
 //   PATH "-" takes the count file that the program would choose, and prints it.
+//   pause prints "paused" and waits for a line on standard input, so that a
+//   test can change the file between two operations.
 //
 // ls prints what the count file's folder holds, hidden entries too, so that a
 // test in a mount namespace of its own can see leftovers there.
@@ -99,6 +101,11 @@ int main(int argc, char** argv)
                 entries << counter::countfile::displayPath(entry.path().filename());
             entries.sort();
             std::printf("ls:%s\n", entries.join(QLatin1Char('/')).toUtf8().constData());
+        } else if (op == "pause") {
+            std::printf("paused\n");
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return 3;
         } else if (op.startsWith("set=")) {
             view.setCountText(QString::fromUtf8(op.mid(4)));
         } else {

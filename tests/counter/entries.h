@@ -26,6 +26,11 @@ bool make(const QString& kind, const QString& path, const QByteArray& content = 
 // entry itself, not what a link points to).
 bool backdate(const QString& path, int seconds);
 
+// Makes saves of the count file at path fail once they have written the new
+// content, until release(path): another program holds the file on Windows, a
+// file size limit of 0 bytes elsewhere.
+bool failSaves(const QString& path);
+
 // Gives the path's entry back to the test's clean-up (clears attributes that
 // would keep it).
 void release(const QString& path);

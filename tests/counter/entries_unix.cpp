@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -80,8 +82,31 @@ bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray
     return false;
 }
 
+namespace {
+rlimit savedFileSizeLimit{};
+bool fileSizeLimited = false;
+} // namespace
+
+bool failSaves(const QString&)
+{
+    if (fileSizeLimited)
+        return true;
+    // A write past the limit fails with EFBIG instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (::getrlimit(RLIMIT_FSIZE, &savedFileSizeLimit) != 0)
+        return false;
+    rlimit none = savedFileSizeLimit;
+    none.rlim_cur = 0;
+    fileSizeLimited = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    return fileSizeLimited;
+}
+
 void release(const QString& path)
 {
+    if (fileSizeLimited) {
+        ::setrlimit(RLIMIT_FSIZE, &savedFileSizeLimit);
+        fileSizeLimited = false;
+    }
     const QByteArray p = QFile::encodeName(path);
     // QTemporaryDir cannot remove names it cannot decode: the undecodable
     // link's folder goes here, with whatever is in it.

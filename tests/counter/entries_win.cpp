@@ -45,6 +45,17 @@ bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray
     return SetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()), attribute);
 }
 
+bool failSaves(const QString& path)
+{
+    // Held sharing nothing: the new content cannot take the file's place.
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    heldFiles.append(handle);
+    return true;
+}
+
 void release(const QString& path)
 {
     for (HANDLE handle : heldFiles)

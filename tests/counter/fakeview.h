@@ -12,6 +12,7 @@ public:
     QString text;
     QString author;
     bool answerYes = true;
+    bool answerCloseYes = false; // the close question: Yes keeps the window
     QStringList events;
     QList<runtime::RuntimeError> reports;
 
@@ -34,6 +35,11 @@ public:
     {
         events << QStringLiteral("question:%1|%2").arg(title, prompt);
         return answerYes;
+    }
+    bool askCloseQuestion(const QString& title, const QString& prompt) override
+    {
+        events << QStringLiteral("close question:%1|%2").arg(title, prompt);
+        return answerCloseYes;
     }
     void showErrorReport(const runtime::RuntimeError& error) override
     {

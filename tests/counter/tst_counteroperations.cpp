@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using runtime::ErrorNumber;
 
@@ -52,6 +55,13 @@ private slots:
     void countOperation_fileNotToReplace_data();
     void countOperation_fileNotToReplace();
     void countOperation_severalLines_leavesOneLine();
+
+    void firstPress_afterStart_data();
+    void firstPress_afterStart();
+    void resetWhileUnread_fileStillReadFirst_data();
+    void resetWhileUnread_fileStillReadFirst();
+    void closing_data();
+    void closing();
 
     void reset_data();
     void reset();
@@ -161,16 +171,23 @@ void TestCounterOperations::countOperation_data()
         << "tr_TR" << "4444" << QStringList{completion, "text:0"} << QByteArray("0\r\n");
     QTest::newRow("4444 completes, English")
         << "en_US" << "4444" << QStringList{completion, "text:0"} << QByteArray("0\r\n");
-    QTest::newRow("4444,0 completes, Turkish")
-        << "tr_TR" << "4444,0" << QStringList{completion, "text:0"} << QByteArray("0\r\n");
     QTest::newRow("above the target counts on")
         << "tr_TR" << "4445" << QStringList{"text:4446"} << QByteArray("4446\r\n");
-    QTest::newRow("just below the target: fraction")
-        << "tr_TR" << "4443,5" << QStringList{"text:4444,5"} << QByteArray("4444,5\r\n");
-    QTest::newRow("fraction, Turkish")
-        << "tr_TR" << "2,5" << QStringList{"text:3,5"} << QByteArray("3,5\r\n");
-    QTest::newRow("fraction, English")
-        << "en_US" << "2.5" << QStringList{"text:3.5"} << QByteArray("3.5\r\n");
+    // A count is a whole number: a fraction is refused, never counted on.
+    const QStringList notWhole{"report:" + QString::number(number(ErrorNumber::NotWholeNumber))};
+    QTest::newRow("just below the target: fraction") << "tr_TR" << "4443,5" << notWhole << old;
+    QTest::newRow("fraction, Turkish") << "tr_TR" << "2,5" << notWhole << old;
+    QTest::newRow("fraction, English") << "en_US" << "2.5" << notWhole << old;
+    QTest::newRow("1.250 under English: one and a quarter") << "en_US" << "1.250" << notWhole << old;
+    QTest::newRow("4.443 under English") << "en_US" << "4.443" << notWhole << old;
+    // Whole in value, but no count is written so: most likely 2000.
+    QTest::newRow("2.000 under English") << "en_US" << "2.000" << notWhole << old;
+    QTest::newRow("4444,0 under Turkish") << "tr_TR" << "4444,0" << notWhole << old;
+    // Read as whole numbers by the settings: they stay as read.
+    QTest::newRow("1.250 under Turkish is 1250")
+        << "tr_TR" << "1.250" << QStringList{"text:1251"} << QByteArray("1251\r\n");
+    QTest::newRow("1,250 under English is 1250")
+        << "en_US" << "1,250" << QStringList{"text:1251"} << QByteArray("1251\r\n");
     QTest::newRow("negative") << "tr_TR" << "-3" << QStringList{"text:-2"} << QByteArray("-2\r\n");
     QTest::newRow("negative one to zero") << "tr_TR" << "-1" << QStringList{"text:0"} << QByteArray("0\r\n");
     QTest::newRow("blanks around a hand edit")
@@ -204,8 +221,16 @@ void TestCounterOperations::countOperation()
 
     QCOMPARE(view.events, events);
     QCOMPARE(readBytes(path()), fileAfter);
-    for (const runtime::RuntimeError& e : view.reports)
+    for (const runtime::RuntimeError& e : view.reports) {
         QVERIFY(!e.description.isEmpty());
+        if (e.number == number(ErrorNumber::NotWholeNumber)) {
+            // Says which file to mend and how; a reset would lose the count.
+            QVERIFY2(e.description.contains(QDir::toNativeSeparators(path()))
+                         && e.description.contains(QStringLiteral("yalnızca rakamlarla"))
+                         && !e.description.contains(QStringLiteral("\"Sil\"")),
+                     qPrintable(e.description));
+        }
+    }
     if (!view.reports.isEmpty())
         QCOMPARE(view.text, before);
 }
@@ -258,6 +283,214 @@ void TestCounterOperations::countOperation_fileNotToReplace()
     QCOMPARE(view.text, QStringLiteral("1250"));
     QCOMPARE(readBytes(path()), before);
     entries::release(path());
+}
+
+// What the first press after a start shows, and what the file holds once the
+// user has done what each message says. A count the start could not read is
+// read at the press, never written over; only a file that was read and holds
+// no count gets the advice to reset.
+void TestCounterOperations::firstPress_afterStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("error");   // of the first press; 0: none
+    QTest::addColumn<QString>("says"); // words the report must hold
+    QTest::addColumn<QString>("follow"); // what the message asks the user to do
+    QTest::addColumn<QByteArray>("fileAfter");
+
+    const int inUse = number(ErrorNumber::CountFileUnreadInUse);
+    const int hidden = number(ErrorNumber::CountFileUnreadHidden);
+    const int notWhole = number(ErrorNumber::NotWholeNumber);
+    const QByteArray counted = "2001\r\n";
+    QTest::newRow("2000") << "file" << QByteArray("2000\r\n") << "tr_TR" << 0 << "" << "" << counted;
+    if (entries::has("in-use"))
+        QTest::newRow("held past the wait, then let go")
+            << "in-use" << QByteArray("2000\r\n") << "tr_TR" << inUse
+            << "başka bir program tarafından kullanılıyor" << "let go" << counted;
+    for (const char* kind : {"hidden", "system"})
+        if (entries::has(kind))
+            QTest::newRow(kind) << kind << QByteArray("2000\r\n") << "tr_TR" << hidden
+                                << "gizli ya da sistem dosyası" << "let go" << counted;
+    // The file was read: what it holds is no count, and a reset mends it.
+    QTest::newRow("text not a count") << "file" << QByteArray("abc\r\n") << "tr_TR"
+                                      << number(ErrorNumber::NotANumber) << "\"Sil\"" << "reset"
+                                      << QByteArray("1\r\n");
+    QTest::newRow("empty file") << "file" << QByteArray() << "tr_TR" << number(ErrorNumber::EmptyNumberText)
+                                << "\"Sil\"" << "reset" << QByteArray("1\r\n");
+    // The user writes plain digits while the program is closed, and starts it again.
+    QTest::newRow("1.250 under English") << "file" << QByteArray("1.250\r\n") << "en_US" << notWhole
+                                         << "yalnızca rakamlarla" << "write 2000" << counted;
+    QTest::newRow("2.000 under English") << "file" << QByteArray("2.000\r\n") << "en_US" << notWhole
+                                         << "yalnızca rakamlarla" << "write 2000" << counted;
+    QTest::newRow("1.250 under Turkish is 1250")
+        << "file" << QByteArray("1.250\r\n") << "tr_TR" << 0 << "" << "" << QByteArray("1251\r\n");
+    QTest::newRow("2.000 under Turkish is 2000")
+        << "file" << QByteArray("2.000\r\n") << "tr_TR" << 0 << "" << "" << counted;
+}
+
+void TestCounterOperations::firstPress_afterStart()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, locale);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+    QFETCH(QString, follow);
+    QFETCH(QByteArray, fileAfter);
+
+    QVERIFY(entries::make(kind, path(), content));
+    const auto release = qScopeGuard([this] { entries::release(path()); });
+    FakeView view;
+    auto ops = std::make_unique<counter::CounterOperations>(view, countPath(), QLocale(locale));
+    ops->startupLoad();
+    ops->countOperation();
+    if (error == 0) {
+        QVERIFY2(view.reports.isEmpty(), qPrintable(view.reports.value(0).description));
+    } else {
+        QCOMPARE(view.reports.size(), 1);
+        const runtime::RuntimeError report = view.reports.first();
+        QCOMPARE(report.number, error);
+        QVERIFY2(report.description.contains(says), qPrintable(report.description));
+        // Where the file was not read, the message says which file and never
+        // advises a reset.
+        if (follow == "let go") {
+            QVERIFY2(report.description.contains(QDir::toNativeSeparators(path()))
+                         && !report.description.contains(QStringLiteral("Sil")),
+                     qPrintable(report.description));
+        }
+        entries::release(path());
+        QCOMPARE(readBytes(path()), content);
+    }
+
+    if (follow == "let go") {
+        ops->countOperation();
+    } else if (follow == "reset") {
+        view.answerYes = true;
+        ops->reset();
+        ops->countOperation();
+    } else if (follow.startsWith("write ")) {
+        ops.reset(); // the program closed
+        writeBytes(path(), follow.mid(6).toLatin1() + "\r\n");
+        ops = std::make_unique<counter::CounterOperations>(view, countPath(), QLocale(locale));
+        ops->startupLoad();
+        ops->countOperation();
+    }
+    QCOMPARE(view.reports.size(), error == 0 ? 0 : 1);
+    QCOMPARE(readBytes(path()), fileAfter);
+    QCOMPARE(view.text, QString::fromLatin1(fileAfter).trimmed());
+}
+
+// The box is empty because the file could not be read; a reset answered Yes
+// there does not make the next press write over the file's count.
+void TestCounterOperations::resetWhileUnread_fileStillReadFirst_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    if (entries::has("in-use"))
+        QTest::newRow("held") << "in-use" << number(ErrorNumber::CountFileUnreadInUse);
+    for (const char* kind : {"hidden", "system"})
+        if (entries::has(kind))
+            QTest::newRow(kind) << kind << number(ErrorNumber::CountFileUnreadHidden);
+    if (!entries::has("in-use") && !entries::has("hidden"))
+        QTest::newRow("no such file kind here") << "" << 0;
+}
+
+void TestCounterOperations::resetWhileUnread_fileStillReadFirst()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    if (kind.isEmpty())
+        QSKIP("no file on this system that the test's own user cannot read for a while; "
+              "counter_failures runs it as another user");
+    QVERIFY(entries::make(kind, path(), "2000\r\n"));
+    const auto release = qScopeGuard([this] { entries::release(path()); });
+    FakeView view;
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.startupLoad();
+    QCOMPARE(view.text, QString());
+    ops.reset();
+    QCOMPARE(view.text, QStringLiteral("0"));
+    ops.countOperation();
+    QCOMPARE(view.reports.size(), 1);
+    QCOMPARE(view.reports.first().number, error);
+    entries::release(path());
+    QCOMPARE(readBytes(path()), QByteArray("2000\r\n"));
+    ops.countOperation();
+    QCOMPARE(view.text, QStringLiteral("2001"));
+    QCOMPARE(readBytes(path()), QByteArray("2001\r\n"));
+}
+
+// A press showed 42 but its save failed; the window is closing.
+void TestCounterOperations::closing_data()
+{
+    QTest::addColumn<bool>("saveFails");   // the press's save
+    QTest::addColumn<bool>("stillFails");  // the close's save too
+    QTest::addColumn<bool>("resetFirst");  // "Sil", "Evet" after the failed save
+    QTest::addColumn<bool>("answerStay");  // the close question, where asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QByteArray>("fileAfter");
+
+    QTest::newRow("saved: closes unasked") << false << false << false << false << false << true
+                                           << QByteArray("42\r\n");
+    QTest::newRow("cause gone by the close: saved, closes unasked")
+        << true << false << false << false << false << true << QByteArray("42\r\n");
+    QTest::newRow("still failing: asked, Evet keeps the window")
+        << true << true << false << true << true << false << QByteArray("41\r\n");
+    QTest::newRow("still failing: asked, Hayır closes without the count")
+        << true << true << false << false << true << true << QByteArray("41\r\n");
+    // A reset is saved by the next press, not at close.
+    QTest::newRow("reset after the failed save: closes unasked")
+        << true << true << true << false << false << true << QByteArray("41\r\n");
+}
+
+void TestCounterOperations::closing()
+{
+    QFETCH(bool, saveFails);
+    QFETCH(bool, stillFails);
+    QFETCH(bool, resetFirst);
+    QFETCH(bool, answerStay);
+    QFETCH(bool, asked);
+    QFETCH(bool, closes);
+    QFETCH(QByteArray, fileAfter);
+
+    writeBytes(path(), "41\r\n");
+    const auto release = qScopeGuard([this] { entries::release(path()); });
+    FakeView view;
+    view.answerCloseYes = answerStay;
+    counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish, QLocale::Turkey));
+    ops.startupLoad();
+    if (saveFails)
+        QVERIFY(entries::failSaves(path()));
+    ops.countOperation();
+    QCOMPARE(view.text, QStringLiteral("42"));
+    QCOMPARE(view.reports.size(), saveFails ? 1 : 0);
+    if (resetFirst)
+        ops.reset();
+    if (!stillFails)
+        entries::release(path());
+    view.events.clear();
+
+    QCOMPARE(ops.closing(), closes);
+    const QStringList questions = view.events.filter(QStringLiteral("close question:"));
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    if (asked) {
+        // The count at stake, why it is not saved and where, and what each answer does.
+        const QString question = questions.first();
+        QVERIFY2(question.startsWith(QStringLiteral("close question:Dikkat!|Ekrandaki 42 sayısı"))
+                     && question.contains(QDir::toNativeSeparators(path()))
+                     && question.contains(QStringLiteral("\"Evet\": program açık kalır"))
+                     && question.contains(QStringLiteral("\"Hayır\": program sayıyı kaydetmeden kapanır")),
+                 qPrintable(question));
+    }
+    entries::release(path());
+    QCOMPARE(readBytes(path()), fileAfter);
+    if (!closes) {
+        // Kept open: once the cause is gone, the next close saves the count.
+        QVERIFY(ops.closing());
+        QCOMPARE(readBytes(path()), QByteArray("42\r\n"));
+    }
 }
 
 void TestCounterOperations::reset_data()

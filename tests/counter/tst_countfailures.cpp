@@ -69,6 +69,7 @@ private slots:
     void countFails_keepsPreviousCount();
     void startupLoad_fails_isSilent_data();
     void startupLoad_fails_isSilent();
+    void unreadableFile_readOnceReadable();
     void folderSyncFails_reportedWithNewCountInPlace();
     void harmlessFaults_saveAsUsual_data();
     void harmlessFaults_saveAsUsual();
@@ -328,6 +329,71 @@ void TestCountFailures::startupLoad_fails_isSilent()
     // Looked at as the suite's own user, who may read it.
     const Run after = run(m_cli, {path, "tr_TR", "dump"});
     QCOMPARE(after.lines, QStringList{fileAfter});
+}
+
+// A count file the user may not read is also one the program may not
+// replace. The press reads it again and says why it cannot, without advising
+// a reset; a reset on the empty box changes nothing of that. Once readable the
+// press reads it and the save refuses the read-only file; once writable the
+// count goes on from the file's own count.
+void TestCountFailures::unreadableFile_readOnceReadable()
+{
+    const QString path = prepare("file");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("2000\r\n");
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions()));
+    QString skipReason;
+    const QStringList command = wrapped(
+        "nobody", {m_cli, path, "tr_TR", "load", "count", "yes", "count", "pause", "count", "pause", "count", "dump"},
+        &skipReason);
+    if (command.isEmpty())
+        QSKIP(qPrintable(skipReason));
+
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    QVERIFY(process.waitForStarted(10000));
+    const auto linesUntilPaused = [&process] {
+        QStringList lines;
+        while (lines.isEmpty() || (lines.last() != "paused" && process.state() != QProcess::NotRunning)) {
+            if (!process.canReadLine() && !process.waitForReadyRead(30000))
+                break;
+            while (process.canReadLine())
+                lines << QString::fromUtf8(process.readLine()).trimmed();
+        }
+        return lines;
+    };
+    const auto numbersOf = [](QStringList lines) {
+        for (QString& line : lines)
+            if (line.startsWith(QStringLiteral("report:")))
+                line = line.section(':', 0, 1);
+        return lines;
+    };
+    const QString noPermission = QStringLiteral("report:%1").arg(number(ErrorNumber::CountFileUnreadNoPermission));
+
+    QStringList lines = linesUntilPaused();
+    QCOMPARE(numbersOf(lines), (QStringList{"text:", noPermission, "text:0", noPermission, "paused"}));
+    const QString report = lines.at(1);
+    QVERIFY2(report.contains(QStringLiteral("okuma izniniz yok")) && report.contains(path)
+                 && !report.contains(QStringLiteral("Sil")),
+             qPrintable(report));
+
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x4444)));
+    QCOMPARE(run(m_cli, {path, "tr_TR", "dump"}).lines, QStringList{"file:2000\\r\\n"});
+    process.write("\n");
+    lines = linesUntilPaused();
+    QCOMPARE(numbersOf(lines),
+             (QStringList{"text:2000", QStringLiteral("report:%1").arg(number(ErrorNumber::CountFileReadOnly)),
+                          "paused"}));
+
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions(0x6666)));
+    process.write("\n");
+    QVERIFY(process.waitForFinished(30000));
+    lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{"text:2001", "file:2001\\r\\n"}));
+    QCOMPARE(process.exitCode(), 0);
 }
 
 // The new file is in place but its name may not survive a power cut: the user

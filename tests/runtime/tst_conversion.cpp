@@ -220,7 +220,9 @@ void TestConversion::errorDescriptions_filledAndDistinct()
         ErrorNumber::CountFileEmpty,    ErrorNumber::CountFileFieldTooLong, ErrorNumber::CountFileNotReadable,
         ErrorNumber::CountFileNotRegular, ErrorNumber::CountFileReadOnly, ErrorNumber::CountFileNotWritable,
         ErrorNumber::CountFileWriteFailed, ErrorNumber::CountFileFolderSyncFailed, ErrorNumber::CountFileHidden,
-        ErrorNumber::CountFileInUse,    ErrorNumber::OutOfMemory,
+        ErrorNumber::CountFileInUse,    ErrorNumber::OutOfMemory,          ErrorNumber::NotWholeNumber,
+        ErrorNumber::CountFileUnreadInUse, ErrorNumber::CountFileUnreadHidden,
+        ErrorNumber::CountFileUnreadNoPermission,
     };
     QSet<int> numbers;
     QSet<QString> descriptions;

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The real program under an X server of its own, typed into with xdotool: a
+# count is never lost through the program's own advice.
+# - English settings, the count file holding "1.250" written by hand: Enter
+#   shows the error box and the file keeps 1.250; written as 1250 while the
+#   program is closed, the next start's Enter saves 1251.
+# - A full disk: Enter shows 301 and the error box, the file keeps 300.
+#   Closing saves once more and, still failing, asks; Enter (Evet) keeps the
+#   window. With room again, closing saves 301 and ends the program.
+# Usage: countsafety.sh PROGRAM
+set -uo pipefail
+program=$(realpath "$1")
+
+for tool in Xvfb xdotool unshare; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
+done
+. "$(dirname "$0")/../checks.sh"
+
+work=$(mktemp -d)
+chmod 755 "$work"
+app_pid=""
+cleanup() {
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+        kill "$app_pid" 2>/dev/null
+        wait "$app_pid" 2>/dev/null
+    fi
+    if [ -n "${xvfb_pid:-}" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+start_xvfb "$work" || exit 1
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+echo "Xvfb on $DISPLAY"
+
+# Without its last letter: a program whose settings name a locale the system
+# lacks (en_US here) writes its WM_NAME in Latin-1, which xdotool cannot match
+# against "ı".
+main_title='^4\.444 Dorvenya Duas'
+windows_named() { xdotool search --all --onlyvisible --name "$1" 2>/dev/null; }
+window_shown() { [ -n "$(windows_named "$1")" ]; }
+window_gone() { ! window_shown "$1"; }
+wait_window() {
+    wait_for 100 window_shown "$1" || return 1
+    sleep 0.3 # let it paint
+    windows_named "$1" | head -n1
+}
+app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+press_enter() {
+    xdotool windowfocus --sync "$1"
+    xdotool key --clearmodifiers Return
+}
+# The box titled $1 shows, and Enter closes it.
+answer_box() { # TITLE WHAT
+    if ! box=$(wait_window "$1"); then
+        fail "$2: no box titled ${1//[\^\$]/}"
+        return 1
+    fi
+    press_enter "$box"
+    wait_for 50 window_gone "$1" || { fail "$2: Enter left the box open"; return 1; }
+}
+kapat() { xdotool mousemove --window "$main_window" 488 276 click 1; }
+ended() { # WHAT
+    wait_for 100 app_gone || { fail "$1 did not end the program"; return 1; }
+    wait "$app_pid"
+    local rc=$?
+    [ "$rc" -eq 0 ] || fail "$1: the program exited with status $rc"
+    app_pid=""
+}
+holds() { # FILE TEXT
+    [ -f "$1" ] && [ "$(cat "$1")" = "$(printf '%s\r\n' "$2")" ]
+}
+expect_file() { # FILE TEXT WHAT
+    wait_for 50 holds "$1" "$2" || fail "$3: the count file holds '$(sed -z 's/\r/\\r/g; s/\n/\\n/g' "$1" 2>/dev/null)', expected '$2\\r\\n'"
+}
+
+home="$work/home"
+mkdir -p "$home"
+count_file="$home/dorvenya.txt"
+start_english() {
+    # The numbers' settings only: the title's letters stay as in every other test.
+    HOME="$home" LC_NUMERIC=en_US.UTF-8 "$program" >>"$work/program.log" 2>&1 &
+    app_pid=$!
+    main_window=$(wait_window "$main_title") || { fail "the main window did not open"; return 1; }
+}
+
+step "English settings, 1.250 written by hand: Enter refuses it and the file keeps it; written as 1250, Enter saves 1251"
+printf '1.250\r\n' >"$count_file"
+if start_english; then
+    press_enter "$main_window"
+    answer_box '^Hata$' "Enter on 1.250 under English settings"
+    expect_file "$count_file" 1.250 "Enter on 1.250 under English settings"
+    kapat
+    ended "Kapat after the refused count"
+fi
+printf '1250\r\n' >"$count_file"
+if start_english; then
+    press_enter "$main_window"
+    expect_file "$count_file" 1251 "Enter on 1250 under English settings"
+    kapat
+    ended "Kapat after 1251"
+fi
+
+step "a full disk: the save fails; closing asks, Evet keeps the window; with room again, closing saves 301"
+# A private mount namespace with a 16 KiB file system as the home, full
+# before the program starts. What the file holds once the program has ended
+# is copied out before the namespace goes.
+if unshare -Urm true 2>/dev/null; then
+    namespace=(unshare -Urm)
+elif [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+    namespace=(unshare -m)
+else
+    echo "SKIP: no private mount namespace (unshare -Urm and unshare -m fail)"
+    namespace=()
+fi
+if [ ${#namespace[@]} -gt 0 ]; then
+    full="$work/full"
+    mkdir -p "$full"
+    inner='set -e; mount -t tmpfs -o size=16k tmpfs "$1"; printf "300\r\n" >"$1/dorvenya.txt"
+        cat /dev/zero >"$1/filler" 2>/dev/null || true
+        set +e; HOME="$1" "$2"; echo "$?" >"$3/status"; cat "$1/dorvenya.txt" >"$3/after"'
+    "${namespace[@]}" sh -c "$inner" sh "$full" "$program" "$work" >>"$work/program.log" 2>&1 &
+    app_pid=$!
+    if main_window=$(wait_window "$main_title"); then
+        program_pid=$(xdotool getwindowpid "$main_window")
+        press_enter "$main_window"
+        answer_box '^Hata$' "Enter on a full disk"
+        kapat
+        if box=$(wait_window '^Dikkat!$'); then
+            press_enter "$box"
+            wait_for 50 window_gone '^Dikkat!$' || fail "Enter left the close question open"
+            sleep 0.5
+            window_shown "$main_title" || fail "Evet to the close question closed the main window"
+        else
+            fail "closing with the count unsaved on a full disk asked nothing"
+        fi
+        rm -f "/proc/$program_pid/root$full/filler" || fail "could not make room on the full disk"
+        kapat
+        ended "Kapat with room again"
+        [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "the program exited with status $(cat "$work/status" 2>/dev/null)"
+        expect_file "$work/after" 301 "closing with room again"
+    else
+        fail "the main window did not open on the full disk"
+    fi
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program said:"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "no count was lost"

@@ -1,0 +1,160 @@
+// Closing the main window while the count it shows is not in the count file
+// (its save failed): the close saves it once more, and where that fails too
+// it asks, through the real window and its real message box.
+#include "countfile.h"
+#include "entries.h"
+#include "form1.h"
+#include "messageboxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs answer on the message box once it shows; counts the boxes answered.
+int boxesShown = 0;
+void whenBoxShows(const std::function<void(QMessageBox*)>& answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        ++boxesShown;
+        answer(box);
+    });
+    poll->start(10);
+}
+
+void clickButton(QMessageBox* box, const QString& caption) {
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no button %1; the box was left open").arg(caption)));
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestClosing : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void closeWithUnsavedCount_data();
+    void closeWithUnsavedCount();
+};
+
+void TestClosing::closeWithUnsavedCount_data() {
+    QTest::addColumn<QString>("how");     // "Kapat" clicked, or the close box
+    QTest::addColumn<bool>("stillFails"); // at the close too
+    QTest::addColumn<QString>("answer");  // to the close question
+    QTest::addColumn<QByteArray>("fileAfter");
+
+    QTest::newRow("cause gone: Kapat saves and closes")
+        << "Kapat" << false << "" << QByteArray("42\r\n");
+    QTest::newRow("cause gone: the close box saves and closes")
+        << "close box" << false << "" << QByteArray("42\r\n");
+    // Kept open, the cause mended, closed again: saved then.
+    QTest::newRow("still failing: Evet keeps the window")
+        << "Kapat" << true << "Evet" << QByteArray("42\r\n");
+    QTest::newRow("still failing, the close box: Evet keeps the window")
+        << "close box" << true << "Evet" << QByteArray("42\r\n");
+    QTest::newRow("still failing: Hayır closes without the count")
+        << "Kapat" << true << "Hayır" << QByteArray("41\r\n");
+}
+
+void TestClosing::closeWithUnsavedCount() {
+    QFETCH(QString, how);
+    QFETCH(bool, stillFails);
+    QFETCH(QString, answer);
+    QFETCH(QByteArray, fileAfter);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("dorvenya.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("41\r\n") == 4);
+    }
+    const auto release = qScopeGuard([&path] { entries::release(path); });
+    QPointer<ui::Form1> form = new ui::Form1(counter::countfile::pathFromText(path),
+                                             std::make_shared<ui::QtMessageBoxes>(),
+                                             QLocale(QLocale::Turkish, QLocale::Turkey));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* text1 = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* say = form->findChild<QPushButton*>(QStringLiteral("Command2"));
+    auto* kapat = form->findChild<QPushButton*>(QStringLiteral("Command3"));
+    QVERIFY(text1 && say && kapat);
+    QCOMPARE(text1->text(), QStringLiteral("41"));
+
+    // The press: 42 shows, its save fails, the error box is answered.
+    QVERIFY(entries::failSaves(path));
+    boxesShown = 0;
+    QString error;
+    whenBoxShows([&error](QMessageBox* box) {
+        error = box->windowTitle();
+        clickButton(box, QStringLiteral("Tamam"));
+    });
+    say->click();
+    QCOMPARE(error, QStringLiteral("Hata"));
+    QCOMPARE(text1->text(), QStringLiteral("42"));
+    QCOMPARE(readFile(path), QByteArray("41\r\n"));
+    if (!stillFails)
+        entries::release(path);
+
+    const auto close = [&] {
+        if (how == "Kapat")
+            kapat->click();
+        else
+            form->close();
+    };
+    boxesShown = 0;
+    QString question;
+    if (stillFails) {
+        whenBoxShows([&question, &answer](QMessageBox* box) {
+            question = box->windowTitle() + '|' + box->text();
+            clickButton(box, answer);
+        });
+    }
+    close();
+    QCOMPARE(boxesShown, stillFails ? 1 : 0);
+    if (stillFails) {
+        QVERIFY2(question.startsWith(QStringLiteral("Dikkat!|Ekrandaki 42 sayısı")) &&
+                     question.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(question));
+        entries::release(path);
+    }
+    if (answer == "Evet") {
+        QVERIFY(!form.isNull());
+        QVERIFY(form->isVisible());
+        QCOMPARE(readFile(path), QByteArray("41\r\n"));
+        close(); // the cause mended
+        QCOMPARE(boxesShown, 1);
+    }
+    QTRY_VERIFY(form.isNull());
+    QCOMPARE(readFile(path), fileAfter);
+}
+
+QTEST_MAIN(TestClosing)
+#include "tst_closing.moc"
