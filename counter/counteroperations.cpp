@@ -39,8 +39,10 @@ void CounterOperations::startupLoad()
         if (!countfile::exists(m_path))
             countfile::create(m_path);
         readText = countfile::readFirstField(m_path);
-    } catch (const RuntimeErrorException&) {
+    } catch (const RuntimeErrorException& e) {
         readText.clear();
+        if (e.error().number == static_cast<int>(ErrorNumber::CountFileNotCreated))
+            m_notCreated = e.error();
     } catch (const std::bad_alloc&) {
         readText.clear();
     }
@@ -49,6 +51,10 @@ void CounterOperations::startupLoad()
 
 void CounterOperations::countOperation()
 {
+    if (m_notCreated && m_view.countText().isEmpty()) {
+        m_view.showErrorReport(*m_notCreated);
+        return;
+    }
     try {
         const double count = runtime::textToNumber(m_view.countText(), m_locale);
         QString newText;

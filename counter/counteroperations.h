@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <optional>
 
 namespace counter {
 
@@ -18,7 +19,8 @@ public:
     CounterOperations(CounterView& view, std::filesystem::path countFilePath, QLocale locale);
 
     // Load of Form1: author's name, make sure the count file exists, put its
-    // first field into the count text. Failures are silent (empty count text).
+    // first field into the count text. Failures are silent (empty count text);
+    // a count file that could not be made is said at the next count.
     void startupLoad();
     // Click of Command2 ("Say"): count one, or complete at 4444, and save.
     void countOperation();
@@ -29,6 +31,9 @@ private:
     CounterView& m_view;
     std::filesystem::path m_path;
     QLocale m_locale;
+    // Why the start could not make the count file: said at a count on the
+    // empty count text, in place of "the box is empty".
+    std::optional<runtime::RuntimeError> m_notCreated;
 };
 
 } // namespace counter

@@ -38,6 +38,7 @@ enum class ErrorNumber {
     CountFileHidden = 19,      // a hidden or system file: left as it is
     CountFileInUse = 20,       // another program held it for longer than a save waits
     OutOfMemory = 21,
+    CountFileNotCreated = 22, // its folder takes no new file
 };
 
 // The error with its Turkish description; detail fills in what the

@@ -220,7 +220,7 @@ void TestConversion::errorDescriptions_filledAndDistinct()
         ErrorNumber::CountFileEmpty,    ErrorNumber::CountFileFieldTooLong, ErrorNumber::CountFileNotReadable,
         ErrorNumber::CountFileNotRegular, ErrorNumber::CountFileReadOnly, ErrorNumber::CountFileNotWritable,
         ErrorNumber::CountFileWriteFailed, ErrorNumber::CountFileFolderSyncFailed, ErrorNumber::CountFileHidden,
-        ErrorNumber::CountFileInUse,    ErrorNumber::OutOfMemory,
+        ErrorNumber::CountFileInUse,    ErrorNumber::OutOfMemory,         ErrorNumber::CountFileNotCreated,
     };
     QSet<int> numbers;
     QSet<QString> descriptions;
