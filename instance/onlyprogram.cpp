@@ -72,7 +72,8 @@ OnlyProgram::OnlyProgram(const std::filesystem::path& countFile, int waitMs, Wat
     : QObject(parent), m_waitMs(waitMs), m_poll(watch == Watch::Poll),
       m_lockPath(lockFileFor(countFile)), m_lock(std::make_unique<QLockFile>(m_lockPath)),
       m_requestPath(requestFileFor(countFile)), m_requestFile(m_requestPath) {
-    m_folder = QFileInfo(m_lockPath.isEmpty() ? realPath(countFile) : m_lockPath).path();
+    if (!m_lockPath.isEmpty())
+        m_folder = QFileInfo(m_lockPath).path();
     // Never stale by age: a program may run for days. Stale only when the
     // process that wrote it is gone.
     m_lock->setStaleLockTime(0);

@@ -52,7 +52,8 @@ class OnlyProgram : public QObject {
     // path; empty where it cannot be named.
     static QString lockFileFor(const std::filesystem::path& countFile);
     static QString requestFileFor(const std::filesystem::path& countFile);
-    // The folder that holds them, as the user may be told of it.
+    // The folder that holds them, as the user may be told of it; empty
+    // where they cannot be named.
     QString folder() const { return m_folder; }
 
   signals:
