@@ -1,6 +1,8 @@
 #include "system.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -42,11 +44,28 @@ QString realPath(const std::filesystem::path& countFile) {
     std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
     if (error)
         real = path.lexically_normal();
-    // QLockFile takes a QString: a name that does not come back to the same
-    // bytes would name another file.
     const QByteArray bytes = QByteArray::fromStdString(real.native());
     const QString name = QFile::decodeName(bytes);
-    return QFile::encodeName(name) == bytes ? name : QString();
+    if (QFile::encodeName(name) == bytes)
+        return name;
+    // QLockFile takes a QString: a folder whose name does not come back to
+    // the same bytes (not UTF-8) is reached through a handle on it, kept for
+    // the life of the process, which names it in text.
+    const QByteArray folder = QByteArray::fromStdString(real.parent_path().native());
+    const QByteArray fileName = QByteArray::fromStdString(real.filename().native());
+    const QString fileText = QFile::decodeName(fileName);
+    if (QFile::encodeName(fileText) != fileName)
+        return {};
+    static QHash<QByteArray, int> handles;
+    int fd = handles.value(folder, -1);
+    if (fd < 0) {
+        fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        handles.insert(folder, fd);
+    }
+    const QString viaHandle = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    return QFileInfo(viaHandle).isDir() ? viaHandle + QLatin1Char('/') + fileText : QString();
 }
 
 bool appendRequest(const QString& path) {

@@ -495,8 +495,7 @@ void TestOnlyProgram::otherPath() {
 }
 
 // Two folders whose names differ only in a byte that is not UTF-8 (café in
-// Latin-1, and the same with another letter) hold two count files. Qt's lock
-// cannot be named there: each runs unguarded, neither finds the other's.
+// Latin-1, and the same with another letter) hold two count files.
 void TestOnlyProgram::foldersNotUtf8_keptApart() {
     const QByteArray base = QFile::encodeName(m_dir->path());
     const QByteArray first = base + "/caf\xe9";
@@ -509,10 +508,17 @@ void TestOnlyProgram::foldersNotUtf8_keptApart() {
             ::rmdir(folder.constData());
     });
     OnlyProgram one(std::filesystem::path((first + "/dorvenya.txt").toStdString()));
-    QCOMPARE(one.claim(), Claim::Unguarded);
+    QCOMPARE(one.claim(), Claim::Held);
     OnlyProgram other(std::filesystem::path((second + "/dorvenya.txt").toStdString()), 300);
-    QCOMPARE(other.claim(), Claim::Unguarded);
-    QCOMPARE(entriesOf(QFile::decodeName(first)), QStringList());
+    QCOMPARE(other.claim(), Claim::Held);
+    // Each beside its own count file, and found there by another start.
+    for (const QByteArray& folder : {first, second}) {
+        struct stat st;
+        QCOMPARE(::lstat((folder + "/.dorvenya.txt.~dorvenya-lock").constData(), &st), 0);
+    }
+    // The holder answers only from its event loop, which this claim holds up.
+    OnlyProgram third(std::filesystem::path((first + "/dorvenya.txt").toStdString()), 300);
+    QCOMPARE(third.claim(), Claim::NoAnswer);
 }
 
 void TestOnlyProgram::startsAtOnce_exactlyOneHolds() {
