@@ -161,10 +161,14 @@ OnlyProgram::TakeOver OnlyProgram::takeOver() {
     const QString removingPath = m_lockPath + QStringLiteral(".rmlock");
     QLockFile removing(removingPath);
     if (!removing.tryLock(0)) {
-        // One that nobody holds and this user cannot remove (another user's,
-        // in a folder both may write) would stop every removal.
-        const bool leftForGood = QFileInfo::exists(removingPath) && !lockHeld(removingPath) &&
-                                 olderThan(removingPath, unreadableLockMs);
+        // None can be made (the folder has become read-only since the lock
+        // was left), or one that nobody holds and this user cannot remove
+        // (another user's, in a folder both may write) stops every removal.
+        const bool leftForGood =
+            removing.error() != QLockFile::LockFailedError
+                ? QFileInfo::exists(m_lockPath) && !lockHeld(m_lockPath) && leftBehind()
+                : QFileInfo::exists(removingPath) && !lockHeld(removingPath) &&
+                      olderThan(removingPath, unreadableLockMs);
         return leftForGood ? TakeOver::Never : TakeOver::NotNow;
     }
     if (!leftBehind())

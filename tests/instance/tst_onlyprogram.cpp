@@ -631,6 +631,8 @@ void TestOnlyProgram::noPrivateFolder_runsUnguarded_data() {
                                                                << "unguarded";
     QTest::newRow("another user's lock left where it cannot be removed") << "left lock"
                                                                          << "unguarded";
+    QTest::newRow("a lock left in a folder that has become read-only") << "left lock, read-only"
+                                                                       << "unguarded";
     QTest::newRow("another user's removal lock left so") << "left removal lock"
                                                          << "unguarded";
     // Never counted beside, nor asked: another user's program is told of.
@@ -652,14 +654,15 @@ void TestOnlyProgram::noPrivateFolder_runsUnguarded() {
     // A folder all may write, with the sticky bit, as shared folders are.
     const QString shared = m_dir->filePath(QStringLiteral("shared"));
     QVERIFY(QDir().mkpath(shared));
-    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), how == "no new file" ? 0555 : 01777),
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(),
+                     how.startsWith("no new file") || how.endsWith("read-only") ? 0555 : 01777),
              0);
     for (const QString& open : {m_work.path(), m_dir->path()})
         QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0755), 0);
     const QString countFile = shared + QStringLiteral("/dorvenya.txt");
     const std::filesystem::path countPath = fs(countFile);
     std::unique_ptr<Start> holder;
-    if (how == "left lock") {
+    if (how.startsWith("left lock")) {
         // Named after a process that has ended.
         QProcess ended;
         ended.start(QStringLiteral("true"));
