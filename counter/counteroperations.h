@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <optional>
 
 namespace counter {
 
@@ -18,7 +19,8 @@ public:
     CounterOperations(CounterView& view, std::filesystem::path countFilePath, QLocale locale);
 
     // Load of Form1: author's name, make sure the count file exists, put its
-    // first field into the count text. Failures are silent (empty count text).
+    // first field into the count text. Failures are silent (empty count text);
+    // a count file that could not be made is said at the next count.
     void startupLoad();
     // Click of Command2 ("Say"): count one, or complete at 4444, and save.
     // Where the load could not read the count file, it is read first; a count

@@ -30,6 +30,15 @@ void fail(ErrorNumber number, const std::filesystem::path& path, const QString& 
     fail(number, displayPath(path), reason);
 }
 
+void failSaving(ErrorNumber number, const std::filesystem::path& path, bool creating, const QString& reason)
+{
+    if (creating) {
+        const std::filesystem::path folder = path.parent_path();
+        fail(ErrorNumber::CountFileNotCreated, folder.empty() ? QStringLiteral(".") : displayPath(folder), reason);
+    }
+    fail(number, path, reason);
+}
+
 Entry replaceableEntry(const std::filesystem::path& path)
 {
     const Entry entry = inspect(path);

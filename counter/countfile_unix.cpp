@@ -214,7 +214,8 @@ void Rewrite::open()
         const int error = errno;
         // Only a file system without unnamed files falls back to a named one.
         if (temp->fd < 0 && error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
-            fail(ErrorNumber::CountFileNotWritable, m_path, runtime::systemReason(error));
+            detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, m_mode == Mode::CreateNew,
+                               runtime::systemReason(error));
     }
 #endif
     if (temp->fd < 0) {
@@ -227,7 +228,8 @@ void Rewrite::open()
                 break;
         }
         if (temp->fd < 0)
-            fail(ErrorNumber::CountFileNotWritable, m_path, runtime::systemReason(error));
+            detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, m_mode == Mode::CreateNew,
+                               runtime::systemReason(error));
     }
     // The umask may have taken bits from the old file's permissions.
     if (keepMode)
@@ -240,7 +242,8 @@ void Rewrite::writeAndCommit(const QByteArray& content)
     Temporary& temp = *m_temp;
     const auto failWith = [this](int error) {
         discard();
-        fail(ErrorNumber::CountFileWriteFailed, m_path, runtime::systemReason(error));
+        detail::failSaving(ErrorNumber::CountFileWriteFailed, m_path, m_mode == Mode::CreateNew,
+                           runtime::systemReason(error));
     };
 
     qsizetype written = 0;

@@ -333,7 +333,8 @@ void Rewrite::open()
         // folder's rights, not a holder: said as such.
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
             fail(ErrorNumber::CountFileInUse, m_path);
-        fail(ErrorNumber::CountFileNotWritable, m_path, windowsReason(error));
+        detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, m_mode == Mode::CreateNew,
+                           windowsReason(error));
     }
     m_temp = std::move(temp);
 }
@@ -343,7 +344,8 @@ void Rewrite::writeAndCommit(const QByteArray& content)
     Temporary& temp = *m_temp;
     const auto failWith = [this](DWORD error) {
         discard();
-        fail(ErrorNumber::CountFileWriteFailed, m_path, windowsReason(error));
+        detail::failSaving(ErrorNumber::CountFileWriteFailed, m_path, m_mode == Mode::CreateNew,
+                           windowsReason(error));
     };
 
     qsizetype written = 0;

@@ -2,7 +2,6 @@
 
 #include "system.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -39,22 +38,42 @@ bool plainFileOrMissing(const QString& path) {
     return !info.isSymLink() && (!info.exists() || info.isFile());
 }
 
+// Hidden where the system hides by a leading dot, and of a form that neither
+// a person nor another program gives a file, nor a save's leftovers have.
+QString besideRealPath(const std::filesystem::path& countFile, const char* what) {
+    const QString real = realPath(countFile);
+    if (real.isEmpty())
+        return {};
+    const QFileInfo info(real);
+    return QDir(info.path())
+        .filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".~dorvenya-") +
+                  QLatin1String(what));
+}
+
+// Made by a start that is writing it right now, or left: by its age, either
+// way of the clock (one set back makes a left file look new for ever).
+bool olderThan(const QString& path, qint64 ms) {
+    const QDateTime written = QFileInfo(path).lastModified();
+    return written.isValid() && qAbs(written.msecsTo(QDateTime::currentDateTimeUtc())) > ms;
+}
+
 } // namespace
 
-QString OnlyProgram::keyFor(const std::filesystem::path& countFile) {
-    // The count file alone: the folder of the lock is the user's own already.
-    const QByteArray hash =
-        QCryptographicHash::hash(realPathKey(countFile), QCryptographicHash::Sha256);
-    return QStringLiteral("dorvenya-") + QString::fromLatin1(hash.toHex().left(32));
+QString OnlyProgram::lockFileFor(const std::filesystem::path& countFile) {
+    return besideRealPath(countFile, "lock");
+}
+
+QString OnlyProgram::requestFileFor(const std::filesystem::path& countFile) {
+    return besideRealPath(countFile, "ask");
 }
 
 OnlyProgram::OnlyProgram(const std::filesystem::path& countFile, int waitMs, Watch watch,
                          QObject* parent)
-    : QObject(parent), m_key(keyFor(countFile)), m_waitMs(waitMs), m_poll(watch == Watch::Poll),
-      m_folder(lockFolder()), m_lockPath(QDir(m_folder).filePath(m_key + QStringLiteral(".lock"))),
-      m_lock(std::make_unique<QLockFile>(m_lockPath)),
-      m_requestPath(QDir(m_folder).filePath(m_key + QStringLiteral(".ask"))),
-      m_requestFile(m_requestPath) {
+    : QObject(parent), m_waitMs(waitMs), m_poll(watch == Watch::Poll),
+      m_lockPath(lockFileFor(countFile)), m_lock(std::make_unique<QLockFile>(m_lockPath)),
+      m_requestPath(requestFileFor(countFile)), m_requestFile(m_requestPath) {
+    if (!m_lockPath.isEmpty())
+        m_folder = QFileInfo(m_lockPath).path();
     // Never stale by age: a program may run for days. Stale only when the
     // process that wrote it is gone.
     m_lock->setStaleLockTime(0);
@@ -66,7 +85,7 @@ OnlyProgram::~OnlyProgram() {
 }
 
 OnlyProgram::Claim OnlyProgram::claim() {
-    if (m_folder.isEmpty())
+    if (m_lockPath.isEmpty())
         return Claim::Unguarded;
     const QDeadlineTimer deadline(m_waitMs);
     bool sent = false;
@@ -92,10 +111,21 @@ OnlyProgram::Claim OnlyProgram::claim() {
             m_lock->unlock();
             holderLives = true;
         } else if (!holderLives && m_lock->error() != QLockFile::LockFailedError) {
+            // No lock can be made here (a read-only folder, no permission).
+            qWarning("dorvenya: cannot make %s", qPrintable(m_lockPath));
             return Claim::Unguarded;
-        } else if (!holderLives && takeOvers < takeOverTries && takeOver()) {
-            ++takeOvers;
-            continue;
+        } else if (!holderLives && takeOvers < takeOverTries) {
+            const TakeOver takenOver = takeOver();
+            if (takenOver == TakeOver::Never) {
+                // Waiting would block every start for good.
+                qWarning("dorvenya: %s was left by a program that has ended, and cannot be removed",
+                         qPrintable(m_lockPath));
+                return Claim::Unguarded;
+            }
+            if (takenOver == TakeOver::Done) {
+                ++takeOvers;
+                continue;
+            }
         }
         if (!sent)
             sent = sendRequest();
@@ -122,16 +152,33 @@ bool OnlyProgram::leftBehind() const {
     // it, so a fresh one may be a start's right now; one that stays
     // unreadable was left by a start killed in between, and names no process
     // for Qt to look for.
-    const QDateTime written = QFileInfo(m_lockPath).lastModified();
-    return written.isValid() &&
-           qAbs(written.msecsTo(QDateTime::currentDateTimeUtc())) > unreadableLockMs;
+    return olderThan(m_lockPath, unreadableLockMs);
 }
 
-bool OnlyProgram::takeOver() {
+OnlyProgram::TakeOver OnlyProgram::takeOver() {
     // One start at a time, as Qt does for its own check: another could
     // otherwise remove, by its name, the lock this one has just made anew.
-    QLockFile removing(m_lockPath + QStringLiteral(".rmlock"));
-    return removing.tryLock(0) && leftBehind() && m_lock->removeStaleLockFile();
+    const QString removingPath = m_lockPath + QStringLiteral(".rmlock");
+    QLockFile removing(removingPath);
+    if (!removing.tryLock(0)) {
+        // None can be made (the folder has become read-only since the lock
+        // was left), or one that nobody holds and this user cannot remove
+        // (another user's, in a folder both may write) stops every removal.
+        const bool leftForGood =
+            removing.error() != QLockFile::LockFailedError
+                ? QFileInfo::exists(m_lockPath) && !lockHeld(m_lockPath) && leftBehind()
+                : QFileInfo::exists(removingPath) && !lockHeld(removingPath) &&
+                      olderThan(removingPath, unreadableLockMs);
+        return leftForGood ? TakeOver::Never : TakeOver::NotNow;
+    }
+    if (!leftBehind())
+        return TakeOver::NotNow;
+    if (m_lock->removeStaleLockFile())
+        return TakeOver::Done;
+    // Past the checks above, a lock that nobody holds now was left, here
+    // where this user may not remove it.
+    return QFileInfo::exists(m_lockPath) && !lockHeld(m_lockPath) ? TakeOver::Never
+                                                                  : TakeOver::NotNow;
 }
 
 void OnlyProgram::release() {
@@ -145,7 +192,6 @@ void OnlyProgram::release() {
 }
 
 void OnlyProgram::hold() {
-    keepFromCleaner(m_lockPath);
     m_watcher = std::make_unique<QFileSystemWatcher>();
     connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &OnlyProgram::tend);
     // Without a request file this program still counts alone; tending tries again.
@@ -184,8 +230,8 @@ void OnlyProgram::tend() {
     emit comeForwardRequested();
 }
 
-// A cleaner of the runtime folder, or a person, may remove the lock under a
-// program that runs for days: it is made again before a second start can
+// A cleaner, or a person, may remove the lock under a program that runs for
+// days: it is made again before a second start can
 // take it. A start that takes it first finds the request file in use, and
 // gives it back.
 void OnlyProgram::keepLock() {
@@ -204,7 +250,6 @@ void OnlyProgram::keepLock() {
     static auto* lostLocks = new std::vector<std::unique_ptr<QLockFile>>;
     lostLocks->push_back(std::move(m_lock));
     m_lock = std::move(lock);
-    keepFromCleaner(m_lockPath);
     watch(m_lockPath);
 }
 
@@ -240,7 +285,6 @@ bool OnlyProgram::makeRequestFile(int tries) {
         return false;
     }
     m_requestFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    keepFromCleaner(m_requestPath);
     markInUse(m_requestFile.handle());
     return true;
 }

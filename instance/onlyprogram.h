@@ -14,13 +14,15 @@ class QFileSystemWatcher;
 namespace instance {
 
 // One program per count file. The first start on a count file holds a lock
-// and watches a request file, both named after the file's real path and kept
-// in a folder closed to other users; a second start finds the lock held,
-// writes a byte to the request file and ends once the holder has emptied it,
-// which the holder does as it comes forward. A holder that was killed leaves
-// a lock whose process is gone, a start killed before writing its lock an
-// unreadable one: the next start takes either over. Qt Core only: a local
-// socket would map Qt Network and its libraries into every start.
+// and watches a request file, both beside the file's real path, where every
+// start on that file finds them whatever its environment, as document
+// editors keep a lock beside the document they have open. A second start
+// finds the lock held, writes a byte to the request file and ends once the
+// holder has emptied it, which the holder does as it comes forward. A holder
+// that was killed leaves a lock whose process is gone, a start killed before
+// writing its lock an unreadable one: the next start takes either over. Qt
+// Core only: a local socket would map Qt Network and its libraries into
+// every start.
 class OnlyProgram : public QObject {
     Q_OBJECT
 
@@ -29,7 +31,7 @@ class OnlyProgram : public QObject {
         Held,      // this program is the one for the count file
         Forwarded, // another runs on it and was asked to come forward
         NoAnswer,  // another runs on it but did not answer
-        Unguarded, // no lock could be made (no folder for it): runs alone
+        Unguarded, // no lock can be had beside the count file: runs alone
     };
 
     // How the holder learns of requests: from the system's file watch, or,
@@ -46,15 +48,25 @@ class OnlyProgram : public QObject {
     // Gives the count file up, for a later start to take.
     void release();
 
-    // The name the lock and the request file derive from.
-    static QString keyFor(const std::filesystem::path& countFile);
+    // The lock's and the request file's names, beside the count file's real
+    // path; empty where it cannot be named.
+    static QString lockFileFor(const std::filesystem::path& countFile);
+    static QString requestFileFor(const std::filesystem::path& countFile);
+    // The folder that holds them, as the user may be told of it; empty
+    // where they cannot be named.
+    QString folder() const { return m_folder; }
 
   signals:
     // A second start on the same count file asked for the main window.
     void comeForwardRequested();
 
   private:
-    bool takeOver();
+    enum class TakeOver {
+        Done,   // the lock nobody held is gone: claim again
+        NotNow, // a holder may live, or another start is removing it
+        Never,  // left behind where this user may not remove it
+    };
+    TakeOver takeOver();
     bool leftBehind() const;
     void hold();
     void tend();
@@ -65,7 +77,6 @@ class OnlyProgram : public QObject {
     bool sendRequest();
     bool requestAnswered() const;
 
-    QString m_key;
     int m_waitMs;
     bool m_poll;
     QString m_folder;

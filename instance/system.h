@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <filesystem>
@@ -12,23 +11,23 @@ namespace instance {
 // the user just started, which must pass it on; elsewhere there is nothing to do.
 void allowRunningProgramToComeForward();
 
-// The folder of the lock and the request file: one where no other user can
-// make names, the same for every start of the user's programs. Empty where
-// there is none: the program then runs unguarded.
-QString lockFolder();
-
-// The count file's real path (links resolved; on Windows without regard to
-// case) as bytes to hash: one count file, one key, however it is reached.
-QByteArray realPathKey(const std::filesystem::path& countFile);
+// The count file's real path (links resolved, and on Windows short names;
+// a file not made yet is named by its folder's real path) as Qt names files.
+// The guard's files sit beside it, so that every start on the file meets
+// them, whatever its environment. Empty where Qt cannot name it (a folder
+// name that is not valid in the system's encoding): the program then runs
+// unguarded.
+QString realPath(const std::filesystem::path& countFile);
 
 // Adds one byte to the holder's request file: only to a regular file of the
 // user's own, never through a link, and never waiting on whatever else may
 // stand at the name.
 bool appendRequest(const QString& path);
 
-// Marks the lock or the request file as one the session's cleaner of the
-// runtime folder leaves alone (the sticky bit).
-void keepFromCleaner(const QString& path);
+// Whether a live program holds the lock file open as its lock. A lock left
+// behind that this user may not remove (another user's, in a shared folder)
+// is then told from a holder's.
+bool lockHeld(const QString& path);
 
 // The holder keeps its open request file marked as in use, so that a start
 // that finds the lock gone can still tell that a holder lives.

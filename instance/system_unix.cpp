@@ -1,11 +1,11 @@
 #include "system.h"
 
 #include <QFile>
-#include <QtGlobal>
+#include <QFileInfo>
+#include <QHash>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,42 +14,16 @@ namespace instance {
 
 namespace {
 
-// A folder no other user can make names in or swap: a real folder, not a
-// link, the user's own, closed to group and others.
-bool isPrivateFolder(const QByteArray& folder) {
-    struct stat st;
-    return ::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
-
-// QLockFile takes a QString: a folder whose name does not come back to the
-// same bytes (not valid in the locale's encoding) cannot hold the lock.
-QString asQtPath(const QByteArray& folder) {
-    const QString name = QFile::decodeName(folder);
-    return QFile::encodeName(name) == folder ? name : QString();
-}
-
-QByteArray cacheFolder() {
-    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
-    if (cache.startsWith('/'))
-        return cache;
-    QByteArray home = qgetenv("HOME");
-    if (home.isEmpty()) {
-        if (const passwd* user = ::getpwuid(::geteuid()))
-            home = user->pw_dir;
-    }
-    return home.startsWith('/') ? home + "/.cache" : QByteArray();
-}
-
 // Opens an existing name without following a link and without waiting on a
-// FIFO or a device; only a regular file of the user's own is kept open.
-int openOwnFile(const QString& path, int access) {
+// FIFO or a device; only a regular file is kept open, and only the user's own
+// where ownOnly.
+int openRegularFile(const QString& path, int access, bool ownOnly = true) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (ownOnly && st.st_uid != ::geteuid())) {
         ::close(fd);
         return -1;
     }
@@ -61,41 +35,8 @@ int openOwnFile(const QString& path, int access) {
 // X11 and Wayland decide by the activation request itself.
 void allowRunningProgramToComeForward() {}
 
-QString lockFolder() {
-    // The session's, where it has one: private, in memory and emptied at
-    // logout, so the lock costs no disk sync (Qt syncs a lock file as it
-    // writes it). Only if the user's own and closed to others.
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && isPrivateFolder(runtime)) {
-        const QString folder = asQtPath(runtime);
-        if (!folder.isEmpty())
-            return folder;
-    }
-    // Else a folder of the program's own under the user's cache folder, made
-    // closed to others; never the shared temporary folder, where another
-    // user could make the names first.
-    const QByteArray cache = cacheFolder();
-    if (cache.isEmpty())
-        return {};
-    const QByteArray own = cache + "/dorvenya";
-    const QByteArray run = own + "/run";
-    const QString folder = asQtPath(run);
-    if (folder.isEmpty())
-        return {};
-    for (const QByteArray& made : {cache, own, run}) {
-        if (::mkdir(made.constData(), 0700) != 0 && errno != EEXIST)
-            return {};
-    }
-    if (!isPrivateFolder(run)) {
-        qWarning("dorvenya: %s is not a folder of the user's own closed to others",
-                 run.constData());
-        return {};
-    }
-    return folder;
-}
-
-QByteArray realPathKey(const std::filesystem::path& countFile) {
-    // By bytes: a folder name that is not UTF-8 keeps its own key.
+QString realPath(const std::filesystem::path& countFile) {
+    // By bytes: a folder name that is not UTF-8 keeps its own.
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(countFile, error);
     if (error)
@@ -103,11 +44,32 @@ QByteArray realPathKey(const std::filesystem::path& countFile) {
     std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
     if (error)
         real = path.lexically_normal();
-    return QByteArray::fromStdString(real.native());
+    const QByteArray bytes = QByteArray::fromStdString(real.native());
+    const QString name = QFile::decodeName(bytes);
+    if (QFile::encodeName(name) == bytes)
+        return name;
+    // QLockFile takes a QString: a folder whose name does not come back to
+    // the same bytes (not UTF-8) is reached through a handle on it, kept for
+    // the life of the process, which names it in text.
+    const QByteArray folder = QByteArray::fromStdString(real.parent_path().native());
+    const QByteArray fileName = QByteArray::fromStdString(real.filename().native());
+    const QString fileText = QFile::decodeName(fileName);
+    if (QFile::encodeName(fileText) != fileName)
+        return {};
+    static QHash<QByteArray, int> handles;
+    int fd = handles.value(folder, -1);
+    if (fd < 0) {
+        fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        handles.insert(folder, fd);
+    }
+    const QString viaHandle = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    return QFileInfo(viaHandle).isDir() ? viaHandle + QLatin1Char('/') + fileText : QString();
 }
 
 bool appendRequest(const QString& path) {
-    const int fd = openOwnFile(path, O_WRONLY | O_APPEND);
+    const int fd = openRegularFile(path, O_WRONLY | O_APPEND);
     if (fd < 0)
         return false;
     ssize_t written;
@@ -118,14 +80,17 @@ bool appendRequest(const QString& path) {
     return written == 1;
 }
 
-void keepFromCleaner(const QString& path) {
-    const int fd = openOwnFile(path, O_RDONLY);
+bool lockHeld(const QString& path) {
+    // QLockFile's holder keeps an exclusive flock on its lock; any user who
+    // may read the file can see it. One that cannot be read is taken for a
+    // holder's.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || ::fchmod(fd, (st.st_mode & 07777) | S_ISVTX) != 0)
-        qWarning("dorvenya: cannot set the sticky bit on %s", qPrintable(path));
+        return errno != ENOENT;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
     ::close(fd);
+    return held;
 }
 
 void markInUse(int fd) {
@@ -135,7 +100,7 @@ void markInUse(int fd) {
 }
 
 bool requestFileInUse(const QString& path) {
-    const int fd = openOwnFile(path, O_RDONLY);
+    const int fd = openRegularFile(path, O_RDONLY);
     if (fd < 0)
         return false;
     const bool inUse = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;

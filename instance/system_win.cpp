@@ -14,16 +14,10 @@ void allowRunningProgramToComeForward() {
     AllowSetForegroundWindow(ASFW_ANY);
 }
 
-// Windows' temporary folder is under the user's own local folder, closed to
-// other users.
-QString lockFolder() {
-    const QString temporary = QDir::tempPath();
-    return !temporary.isEmpty() && QFileInfo(temporary).isDir() ? temporary : QString();
-}
-
-QByteArray realPathKey(const std::filesystem::path& countFile) {
+QString realPath(const std::filesystem::path& countFile) {
     // Qt resolves links and short 8.3 names of what exists; a file not made
-    // yet is named by its folder's real path.
+    // yet is named by its folder's real path. Names that differ only in case
+    // name one file here, and so one lock beside it.
     const QFileInfo info(QString::fromStdWString(countFile.native()));
     QString real = info.canonicalFilePath();
     if (real.isEmpty()) {
@@ -31,13 +25,7 @@ QByteArray realPathKey(const std::filesystem::path& countFile) {
         // QDir joins without doubling the slash of a root folder such as C:/.
         real = QDir(folder.isEmpty() ? info.absolutePath() : folder).filePath(info.fileName());
     }
-    // Names differ only in case on Windows' file systems, which compare by
-    // upper case one character at a time.
-    std::wstring wide = QDir::toNativeSeparators(real).toStdWString();
-    if (!wide.empty())
-        CharUpperBuffW(wide.data(), DWORD(wide.size()));
-    return QByteArray(reinterpret_cast<const char*>(wide.data()),
-                      qsizetype(wide.size() * sizeof(wchar_t)));
+    return real;
 }
 
 bool appendRequest(const QString& path) {
@@ -49,8 +37,20 @@ bool appendRequest(const QString& path) {
     return file.write("1", 1) == 1 && file.flush();
 }
 
-// The temporary folder's cleaners skip files that are open, as the holder's are.
-void keepFromCleaner(const QString&) {}
+bool lockHeld(const QString& path) {
+    // QLockFile's holder keeps its lock open for writing and shares only
+    // reading: a handle that shares nothing but reading is then refused.
+    // One that cannot be opened for another reason is taken for a holder's.
+    const HANDLE file = CreateFileW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ,
+        FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    CloseHandle(file);
+    return false;
+}
 
 // A file a process holds open cannot be deleted here: a live holder's lock
 // is never lost, so nothing more needs marking.

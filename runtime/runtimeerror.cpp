@@ -98,6 +98,11 @@ RuntimeError makeError(ErrorNumber number, const QString& detail, const QString&
                                                 "(%1). Bir elektrik kesintisinde kaybolabilir: %2"),
                                  reason, detail);
         break;
+    case ErrorNumber::CountFileNotCreated:
+        description = withReason(QStringLiteral("Sayaç dosyası dorvenya.txt oluşturulamadı: klasörüne yeni "
+                                                "dosya yazılamıyor (%1). Sayılar kaydedilemez. Klasör: %2"),
+                                 reason, detail);
+        break;
     case ErrorNumber::OutOfMemory:
         description = QStringLiteral("Bellek yetersiz.");
         break;

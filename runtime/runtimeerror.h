@@ -44,6 +44,7 @@ enum class ErrorNumber {
     CountFileUnreadInUse = 22,        // another program holds it
     CountFileUnreadHidden = 23,       // a hidden or system file
     CountFileUnreadNoPermission = 24, // no permission to read it
+    CountFileNotCreated = 25, // its folder takes no new file
 };
 
 // The error with its Turkish description; detail fills in what the

@@ -6,6 +6,8 @@
 #include "runningmark.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     // First, so that a setup started meanwhile waits for this program to end.
@@ -39,5 +41,14 @@ int main(int argc, char* argv[]) {
     // Without its main window the program counts no more: a new start may count.
     QObject::connect(form1, &QObject::destroyed, &onlyProgram, &instance::OnlyProgram::release);
     form1->show();
+    if (claim == instance::OnlyProgram::Claim::Unguarded) {
+        // Once, over the window, which counts all the same.
+        const QString folder = onlyProgram.folder().isEmpty() ? QFileInfo(shownPath).absolutePath()
+                                                              : onlyProgram.folder();
+        QTimer::singleShot(0, form1, [form1, folder] {
+            ui::QtMessageBoxes().showMessage(form1, QStringLiteral("Dikkat!"),
+                                             ui::unguardedText(folder));
+        });
+    }
     return app.exec();
 }

@@ -42,6 +42,14 @@ QString alreadyRunningText(const QString& countFilePath) {
         .arg(QDir::toNativeSeparators(countFilePath));
 }
 
+QString unguardedText(const QString& folder) {
+    return QStringLiteral("4.444 Dorvenya Duası, sayaç dosyasının yanına kilit dosyasını "
+                          "koyamadı. Program açıldı ve sayıyor; ama bu sayaç dosyasıyla ikinci "
+                          "kez açılırsa iki pencere aynı dosyaya sayar ve basışlar "
+                          "kaybolabilir.\n\nKlasör: %1")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox box(parent);
     prepare(box, title, text);

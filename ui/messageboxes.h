@@ -21,6 +21,9 @@ class MessageBoxes {
 // Shown by a second start when the program already running on the same count
 // file does not answer; the second start then ends without counting.
 QString alreadyRunningText(const QString& countFilePath);
+// Shown once over the main window where no lock can be had beside the count
+// file: the program counts, but a second start would count beside it.
+QString unguardedText(const QString& folder);
 
 class QtMessageBoxes : public MessageBoxes {
   public:

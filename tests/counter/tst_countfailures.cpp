@@ -76,6 +76,8 @@ private slots:
     void noUnnamedFiles_savesThroughNamedFile();
     void linkToNonUtf8Path_syncsRealFolder_data();
     void linkToNonUtf8Path_syncsRealFolder();
+    void countFileNotMade_countSaysWhy_data();
+    void countFileNotMade_countSaysWhy();
 
 private:
     QString prepare(const QString& kind);
@@ -534,6 +536,58 @@ void TestCountFailures::linkToNonUtf8Path_syncsRealFolder()
         if (line.startsWith(QStringLiteral("report:")))
             line = line.section(':', 0, 1);
     QCOMPARE(lines, expected);
+}
+
+void TestCountFailures::countFileNotMade_countSaysWhy_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only home") << "readonly" << "dosya sistemi salt okunur";
+    QTest::newRow("a home that takes no new file, as nobody") << "nobody" << "erişim izni yok";
+    QTest::newRow("a full disk") << "full" << "diskte yer kalmadı";
+}
+
+// A start that cannot make the count file opens with an empty box; the next
+// count says which folder takes no new file and why, not that the box is
+// empty, and leaves nothing there.
+void TestCountFailures::countFileNotMade_countSaysWhy()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    const QString path = m_countFolder + QStringLiteral("/dorvenya.txt");
+    const QStringList cli{m_cli, path, "tr_TR", "load", "count", "ls"};
+    QStringList command;
+    QString skipReason;
+    if (how == "nobody") {
+        QVERIFY(QFile::setPermissions(m_countFolder, QFile::Permissions(0x5555)));
+        command = wrapped("nobody", cli, &skipReason);
+    } else {
+        // A file system of its own in a private mount namespace: read-only,
+        // or 16 KiB filled up before the start.
+        const QString mount = how == "readonly" ? QStringLiteral("mount -t tmpfs -o ro,size=16k tmpfs \"$1\"")
+                                                : QStringLiteral("mount -t tmpfs -o size=16k tmpfs \"$1\"; "
+                                                                 "cat /dev/zero > \"$1/filler\" 2>/dev/null || true");
+        const QStringList inner =
+            QStringList{"sh", "-c", "set -e; " + mount + "; shift; exec \"$@\"", "sh", m_countFolder} + cli;
+        if (commandWorks("unshare", {"-Urm", "true"}))
+            command = QStringList{"unshare", "-Urm"} + inner;
+        else if (isRoot() && commandWorks("unshare", {"-m", "true"}))
+            command = QStringList{"unshare", "-m"} + inner;
+        else
+            skipReason = QStringLiteral("no private mount namespace (unshare -Urm and unshare -m fail)");
+    }
+    if (command.isEmpty())
+        QSKIP(qPrintable(skipReason));
+    const Run result = run(command.first(), command.mid(1));
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.lines.value(0) == "text:", qPrintable(result.lines.join('\n') + result.errors));
+    const QString report = result.lines.value(1);
+    QVERIFY2(report.startsWith(QStringLiteral("report:%1:").arg(number(ErrorNumber::CountFileNotCreated))),
+             qPrintable(report));
+    QVERIFY2(report.contains(m_countFolder) && report.contains(reason), qPrintable(report));
+    QVERIFY2(!report.contains(QStringLiteral("boş")), qPrintable(report));
+    // Nothing is left in the folder (the filler is the test's own).
+    QCOMPARE(result.lines.mid(2).filter(QStringLiteral("dorvenya")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCountFailures)

@@ -36,13 +36,24 @@ echo "Xvfb on $DISPLAY with openbox"
 
 main_title='^4\.444 Dorvenya Duası$'
 
-# Starts the program with HOME=$1; sets started_pid. Its lock and request file go
-# to $work/tmp, so that killed programs leave nothing in the system's /tmp.
+# Starts the program with HOME=$1 as from a desktop session; sets
+# started_pid. Its lock and request file go beside the count file, never to
+# the session's folders ($work/tmp stands for them).
 start_program() {
     TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/tmp" HOME="$1" "$program" >>"$work/program.log" 2>&1 &
     started_pid=$!
     pids+=("$started_pid")
 }
+# The same from a shell without a session: no XDG_RUNTIME_DIR, a cache folder
+# whose parents do not exist yet, another temporary folder.
+start_program_from_shell() {
+    env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp2" XDG_CACHE_HOME="$work/not/made/cache" HOME="$1" \
+        "$program" >>"$work/program.log" 2>&1 &
+    started_pid=$!
+    pids+=("$started_pid")
+}
+# Whether $1, a box's title, shows for process $2.
+box_shown() { [ -n "$(xdotool search --all --onlyvisible --pid "$2" --name "^$1\$" 2>/dev/null)" ]; }
 # The visible main window of process $1.
 main_window_of() { xdotool search --all --onlyvisible --pid "$1" --name "$main_title" 2>/dev/null | head -n1; }
 has_main_window() { [ -n "$(main_window_of "$1")" ]; }
@@ -104,10 +115,20 @@ if win1=$(open_main_window "$first"); then
     expect_file "$home1/dorvenya.txt" 40 "after the second start"
     [ -e "$home1/.dorvenya.txt.~dorvenya-save-5av1ng5av1ng" ] || fail "the second start removed the running program's temporary file"
 
-    for n in 41 42 43; do
+    for n in 41 42; do
         press_enter "$win1"
         expect_file "$home1/dorvenya.txt" "$n" "Enter in the restored window"
     done
+
+    step "a start from a shell without the session's folders brings the first forward too"
+    xdotool windowminimize --sync "$win1"
+    start_program_from_shell "$home1"
+    expect_clean_end "$started_pid" "the start from a shell"
+    wait_for 50 restored "$win1" || fail "the first main window was not restored for the start from a shell"
+    [ "$(main_windows_shown)" -eq 1 ] || fail "$(main_windows_shown) main windows are shown, not 1"
+    [ -e "$work/not" ] && fail "the start from a shell made its cache folder"
+    press_enter "$win1"
+    expect_file "$home1/dorvenya.txt" 43 "Enter after the start from a shell"
 else
     fail "first start: the main window did not open"
 fi
@@ -116,8 +137,8 @@ step "with its lock removed, a start through a link to the home folder still bri
 if [ -n "${win1:-}" ] && alive "$first"; then
     ln -s "$home1" "$work/home1-link"
     xdotool windowminimize --sync "$win1"
-    # As a cleaner of the runtime folder that ignored the sticky bit would.
-    rm -f "$work"/tmp/dorvenya-*.lock "$work"/tmp/dorvenya-*.ask
+    # As a cleaner, or a person, might.
+    rm -f "$home1/.dorvenya.txt.~dorvenya-lock" "$home1/.dorvenya.txt.~dorvenya-ask"
     start_program "$work/home1-link"
     linked=$started_pid
     if ! expect_clean_end "$linked" "the start through the link"; then
@@ -125,7 +146,7 @@ if [ -n "${win1:-}" ] && alive "$first"; then
     fi
     wait_for 50 restored "$win1" || fail "the first main window was not restored for the start through the link"
     [ "$(main_windows_shown)" -eq 1 ] || fail "$(main_windows_shown) main windows are shown, not 1"
-    ls "$work"/tmp/dorvenya-*.lock >/dev/null 2>&1 || fail "the first program did not take its lock again"
+    [ -f "$home1/.dorvenya.txt.~dorvenya-lock" ] || fail "the first program did not take its lock again"
     expect_file "$home1/dorvenya.txt" 43 "after the start through the link"
 fi
 
@@ -178,6 +199,34 @@ if [ -n "${win3:-}" ] && alive "$third"; then
         fail "start beside a help window: the main window did not open"
     fi
 fi
+
+step "where no lock can be had beside the count file, the window says so once and counts"
+home3="$work/home3"
+mkdir -p "$home3"
+# Nothing the program may open or remove stands at the lock's name.
+mkfifo "$home3/.dorvenya.txt.~dorvenya-lock"
+start_program "$home3"
+unguarded=$started_pid
+if win6=$(open_main_window "$unguarded"); then
+    if wait_for 100 box_shown 'Dikkat!' "$unguarded"; then
+        box=$(xdotool search --all --onlyvisible --pid "$unguarded" --name '^Dikkat!$' | head -n1)
+        press_enter "$box"
+        wait_for 50 eval '! box_shown "Dikkat!" "$unguarded"' || fail "Enter did not close the box"
+    else
+        fail "no box titled Dikkat! says that the program runs unguarded"
+    fi
+    press_enter "$win6"
+    expect_file "$home3/dorvenya.txt" 1 "Enter in the unguarded window"
+    sleep 1
+    box_shown 'Dikkat!' "$unguarded" && fail "the box showed a second time"
+    [ -p "$home3/.dorvenya.txt.~dorvenya-lock" ] || fail "what stood at the lock's name was touched"
+else
+    fail "unguarded start: the main window did not open"
+fi
+
+# The session's folders stay empty.
+[ -z "$(ls -A "$work/tmp")" ] || fail "files in the session's folder: $(ls -A "$work/tmp")"
+[ ! -e "$work/tmp2" ] || [ -z "$(ls -A "$work/tmp2")" ] || fail "files in the shell's temporary folder"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; the program said:"

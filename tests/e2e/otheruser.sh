@@ -4,7 +4,10 @@
 # places: an empty lock and a FIFO at the request name, in the temporary
 # folders and in a runtime folder open to all that A's session names. A's
 # start still opens its window, counts, and still brings itself forward to
-# a second start. Makes its own two users and removes them, however it ends.
+# a second start. Then both users count into one shared count file: B's
+# start never counts beside A's program, and once A's program is killed, the
+# lock it left, which B may not remove, does not stop B's start. Makes its
+# own two users and removes them, however it ends.
 # Usage: otheruser.sh PROGRAM   (as root)
 set -uo pipefail
 
@@ -88,10 +91,11 @@ done
 runuser -u "$user_b" -- mkdir -p "$home_a/.cache/dorvenya/run" 2>/dev/null &&
     fail "user B could make a folder in user A's home"
 
-# Starts the program as user A, in a clean environment; sets started_pid
-# (that of runuser, which ends with the program's status).
+# Starts the program as user $1 (A unless given) with HOME=$2, in a clean
+# environment; sets started_pid (that of runuser, which ends with the
+# program's status).
 start_a() {
-    runuser -u "$user_a" -- env -i PATH=/usr/bin:/bin HOME="$home_a" LANG=C.UTF-8 \
+    runuser -u "${1:-$user_a}" -- env -i PATH=/usr/bin:/bin HOME="${2:-$home_a}" LANG=C.UTF-8 \
         DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$shared_run" \
         "$work/dorvenya" >>"$work/program.log" 2>&1 &
     started_pid=$!
@@ -104,6 +108,8 @@ expect_file() {
         fail "$2: the count file should hold \"$1\" CR LF, holds: $(od -c "$count_file" | head -n1)"
     fi
 }
+boxes() { xdotool search --all --onlyvisible --name '^Dikkat!$' 2>/dev/null; }
+box_shown() { [ -n "$(boxes)" ]; }
 press_enter() {
     xdotool windowfocus --sync "$1"
     xdotool key --clearmodifiers Return
@@ -119,11 +125,9 @@ if wait_for 150 main_window_shown; then
     press_enter "$window"
     expect_file 6 "Enter in user A's window"
 
-    run="$home_a/.cache/dorvenya/run"
-    [ "$(stat -c '%U %a' "$run" 2>/dev/null)" = "$user_a 700" ] ||
-        fail "the lock folder $run is not user A's own, mode 700: $(stat -c '%U %a' "$run" 2>&1)"
-    [ -n "$(find "$run" -maxdepth 1 -name 'dorvenya-*.lock' -user "$user_a")" ] ||
-        fail "user A's lock is not in $run"
+    lock="$home_a/.dorvenya.txt.~dorvenya-lock"
+    [ "$(stat -c '%U' "$lock" 2>/dev/null)" = "$user_a" ] ||
+        fail "user A's lock is not beside the count file: $(ls -la "$home_a" 2>&1)"
 
     step "user A's second start brings the first forward and ends"
     start_a
@@ -148,6 +152,65 @@ for name in "${planted[@]}"; do
 done
 left=$(find /tmp /var/tmp /dev/shm "$shared_run" -maxdepth 1 -user "$user_a" -name 'dorvenya*' 2>/dev/null)
 [ -z "$left" ] || fail "user A's program made files in shared places: $left"
+
+step "a count file both users share: user B's start on it does not count beside user A's program"
+for pid in $(pgrep -u "$user_a"); do kill -KILL "$pid" 2>/dev/null; done
+wait_for 50 eval '[ -z "$(main_windows)" ]' || fail "user A's first programs did not end"
+# A folder both may write, and a count file both may write, each reaching
+# it by a link in their home.
+shared="$work/shared"
+mkdir -m 777 "$shared"
+count_file="$shared/dorvenya.txt"
+printf '20\r\n' >"$count_file"
+chmod 666 "$count_file"
+home_a2="$work/a-shared"
+mkdir -m 700 "$home_a2"
+chown "$user_a:" "$home_a2"
+home_b="$work/$user_b"
+for home in "$home_a2" "$home_b"; do ln -s "$count_file" "$home/dorvenya.txt"; done
+start_a "$user_a" "$home_a2"
+if wait_for 150 main_window_shown; then
+    sleep 0.3
+    window=$(main_windows | head -n1)
+    press_enter "$window"
+    expect_file 21 "Enter in user A's window on the shared file"
+    start_a "$user_b" "$home_b"
+    b_start=$started_pid
+    # B's request is never written into A's file: A does not answer, and
+    # B says so.
+    if wait_for 200 box_shown; then
+        [ "$(main_windows | wc -l)" -eq 1 ] || fail "user B's start opened a window beside user A's"
+        press_enter "$(boxes | head -n1)"
+        wait_for 100 gone "$b_start" || fail "user B's start did not end after its box"
+    else
+        fail "user B's start said nothing: $(main_windows | wc -l) main windows"
+    fi
+    expect_file 21 "after user B's start"
+
+    step "user A's program killed: the lock it left, which user B may not remove, does not stop B"
+    for pid in $(pgrep -u "$user_a"); do kill -KILL "$pid" 2>/dev/null; done
+    wait_for 50 eval '[ -z "$(main_windows)" ]' || fail "user A's program did not end"
+    left="$shared/.dorvenya.txt.~dorvenya-lock"
+    [ "$(stat -c %U "$left" 2>/dev/null)" = "$user_a" ] || fail "user A's program left no lock: $(ls -la "$shared")"
+    start_a "$user_b" "$home_b"
+    if wait_for 150 main_window_shown; then
+        window=$(main_windows | head -n1)
+        # Said once: a second start on this file could now count beside it.
+        if wait_for 100 box_shown; then
+            press_enter "$(boxes | head -n1)"
+            wait_for 50 eval '! box_shown' || fail "Enter did not close user B's box"
+        else
+            fail "user B's unguarded start said nothing"
+        fi
+        press_enter "$window"
+        expect_file 22 "Enter in user B's window"
+        [ "$(stat -c %U "$left" 2>/dev/null)" = "$user_a" ] || fail "user A's left lock was touched"
+    else
+        fail "user A's left lock stopped user B's start"
+    fi
+else
+    fail "user A's start on the shared file opened no window"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; the program said:"

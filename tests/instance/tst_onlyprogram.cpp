@@ -27,9 +27,16 @@ std::filesystem::path fs(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-bool hasStickyBit(const QString& path) {
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_ISVTX);
+// The process a lock names, or 0.
+qint64 lockHolder(const QString& path) {
+    QLockFile lock(path);
+    qint64 pid = 0;
+    return lock.getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
 }
 
 void writeFile(const QString& path, const QByteArray& content) {
@@ -48,8 +55,9 @@ class Start {
   public:
     explicit Start(const QString& path, int waitMs = 10000,
                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                   const QString& watch = QString()) {
+                   const QString& watch = QString(), const QString& workingFolder = QString()) {
         m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(workingFolder);
         QStringList arguments{path, QString::number(waitMs)};
         if (!watch.isEmpty())
             arguments << watch;
@@ -117,23 +125,21 @@ class TestOnlyProgram : public QObject {
     void lockFolder();
     void noPrivateFolder_runsUnguarded_data();
     void noPrivateFolder_runsUnguarded();
+    void twoStarts_meet_data();
+    void twoStarts_meet();
 
   private:
-    // The user's runtime folder for this test and the starts it runs: it
-    // holds the locks and request files, also those killed starts leave.
+    // The user's runtime folder for this test and the starts it runs, as a
+    // desktop session names it, and the shared temporary folder: neither
+    // ever holds a lock or a request file, which go beside the count file.
     QTemporaryDir m_runtime;
-    // The shared temporary folder, which must never hold them.
     QTemporaryDir m_shared;
     // Holds each test's count files.
     QTemporaryDir m_work;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
-    QString named(const QString& countFile, const char* suffix) const {
-        return QDir(m_runtime.path())
-            .filePath(OnlyProgram::keyFor(fs(countFile)) + QLatin1String(suffix));
-    }
-    QString lockName() const { return named(path(), ".lock"); }
-    QString requestName() const { return named(path(), ".ask"); }
+    QString lockName() const { return OnlyProgram::lockFileFor(fs(path())); }
+    QString requestName() const { return OnlyProgram::requestFileFor(fs(path())); }
 };
 
 void TestOnlyProgram::initTestCase() {
@@ -155,10 +161,9 @@ void TestOnlyProgram::init() {
 }
 
 void TestOnlyProgram::cleanup() {
-    // Nothing ever goes to the shared temporary folder.
-    QCOMPARE(QDir(m_shared.path())
-                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-             QStringList());
+    // Nothing ever goes to the shared temporary folder, nor to the runtime folder.
+    QCOMPARE(entriesOf(m_shared.path()), QStringList());
+    QCOMPARE(entriesOf(m_runtime.path()), QStringList());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     qunsetenv("XDG_CACHE_HOME");
 }
@@ -166,11 +171,14 @@ void TestOnlyProgram::cleanup() {
 void TestOnlyProgram::firstStart_holds() {
     OnlyProgram guard(fs(path()));
     QCOMPARE(guard.claim(), Claim::Held);
-    // Claiming touches nothing beside the count file, nor the file itself.
-    QVERIFY(QDir(m_dir->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    // The runtime folder's cleaner leaves both files to a program that runs for days.
-    QVERIFY(hasStickyBit(lockName()));
-    QVERIFY(hasStickyBit(requestName()));
+    // Claiming makes the lock and the request file beside the count file,
+    // hidden, and nothing else, nor the count file itself.
+    QCOMPARE(entriesOf(m_dir->path()),
+             QStringList({".dorvenya.txt.~dorvenya-ask", ".dorvenya.txt.~dorvenya-lock"}));
+    QCOMPARE(lockHolder(lockName()), QCoreApplication::applicationPid());
+    QCOMPARE(guard.folder(), m_dir->path());
+    guard.release();
+    QCOMPARE(entriesOf(m_dir->path()), QStringList());
 }
 
 void TestOnlyProgram::secondStart_asksHolderToComeForwardAndEnds() {
@@ -215,15 +223,25 @@ void TestOnlyProgram::lockNobodyHolds_data() {
     QTest::addColumn<QByteArray>("content"); // "PID": a live start's, on another count file
     QTest::addColumn<int>("ageSeconds");
     QTest::addColumn<bool>("takenAtOnce");
+    QTest::addColumn<bool>("removing"); // another start is removing a lock meanwhile
     // A start killed between making its lock and writing it leaves it empty.
-    QTest::newRow("empty, 10 s old") << QByteArray() << 10 << true;
-    QTest::newRow("garbage, 10 s old") << QByteArray("\x01garbage\nxx") << 10 << true;
-    QTest::newRow("no number, a day old") << QByteArray("\n\n\n") << 86400 << true;
+    QTest::newRow("empty, 10 s old") << QByteArray() << 10 << true << false;
+    QTest::newRow("garbage, 10 s old") << QByteArray("\x01garbage\nxx") << 10 << true << false;
+    QTest::newRow("no number, a day old") << QByteArray("\n\n\n") << 86400 << true << false;
+    // The clock set back since (a dual boot with a system on local time).
+    QTest::newRow("empty, dated an hour ahead") << QByteArray() << -3600 << true << false;
     // A killed holder's number given to another start of the program.
     QTest::newRow("naming a live start that holds another file")
-        << QByteArray("PID\nonlyprogramstart\n\n") << 0 << true;
+        << QByteArray("PID\nonlyprogramstart\n\n") << 0 << true << false;
+    // ... or to the very start that claims (under Wine, in a sandbox).
+    QTest::newRow("naming the claiming process itself")
+        << QByteArray("SELF\ntst_onlyprogram\n\n") << 0 << true << false;
     // One just made may be a start writing it right now: taken only later.
-    QTest::newRow("empty, just made") << QByteArray() << 0 << false;
+    QTest::newRow("empty, just made") << QByteArray() << 0 << false << false;
+    // Two starts never remove one lock at once: the one that removes it
+    // could otherwise remove the other's new lock by its name.
+    QTest::newRow("empty, 10 s old, while another start removes it")
+        << QByteArray() << 10 << false << true;
 }
 
 // A lock that no live holder has is taken over: at once where it names a
@@ -232,16 +250,27 @@ void TestOnlyProgram::lockNobodyHolds() {
     QFETCH(QByteArray, content);
     QFETCH(int, ageSeconds);
     QFETCH(bool, takenAtOnce);
+    QFETCH(bool, removing);
     const QString otherFile = m_dir->filePath(QStringLiteral("other.txt"));
     Start other(otherFile);
     QCOMPARE(other.firstLine(), QStringLiteral("held"));
     content.replace("PID", QByteArray::number(other.process().processId()));
+    const bool self = content.contains("SELF");
+    content.replace("SELF", QByteArray::number(QCoreApplication::applicationPid()));
     writeFile(lockName(), content);
     QFile lock(lockName());
     QVERIFY(lock.open(QIODevice::ReadWrite));
     QVERIFY(lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
                              QFileDevice::FileModificationTime));
     lock.close();
+    if (self) {
+        OnlyProgram guard(fs(path()), 1000);
+        QCOMPARE(guard.claim(), Claim::Held);
+        return;
+    }
+    auto remover = std::make_unique<QLockFile>(lockName() + QStringLiteral(".rmlock"));
+    if (removing)
+        QVERIFY(remover->tryLock(0));
 
     Start start(path(), 1000);
     if (takenAtOnce) {
@@ -250,6 +279,7 @@ void TestOnlyProgram::lockNobodyHolds() {
     }
     QCOMPARE(start.firstLine(), QStringLiteral("noanswer"));
     QCOMPARE(readFile(lockName()), content);
+    remover.reset();
     // Left as it is, it does not block for good.
     Start later(path(), 10000);
     QCOMPARE(later.firstLine(), QStringLiteral("held"));
@@ -372,13 +402,8 @@ void TestOnlyProgram::lockRemovedUnderHolder() {
         QCOMPARE(second.firstLine(), QStringLiteral("noanswer"));
         QCOMPARE(::kill(holderPid, SIGCONT), 0);
     }
-    // Taken again by the holder, not by the start that came, and marked
-    // again for the cleaner.
-    QTRY_VERIFY(hasStickyBit(lockName()));
-    QLockFile lock(lockName());
-    qint64 lockPid = 0;
-    QVERIFY(lock.getLockInfo(&lockPid, nullptr, nullptr));
-    QCOMPARE(lockPid, qint64(holderPid));
+    // Taken again by the holder, not by the start that came.
+    QTRY_COMPARE(lockHolder(lockName()), qint64(holderPid));
 
     Start third(path());
     QCOMPARE(third.firstLine(), QStringLiteral("forwarded"));
@@ -401,6 +426,12 @@ void TestOnlyProgram::pollingHolder_answers() {
     Start third(path());
     QCOMPARE(third.firstLine(), QStringLiteral("forwarded"));
     QCOMPARE(asked.size(), 2);
+    // Often enough for starts that wait less than a second.
+    for (int i = 1; i <= 4; ++i) {
+        Start quick(path(), 900);
+        QCOMPARE(quick.firstLine(), QStringLiteral("forwarded"));
+        QCOMPARE(asked.size(), 2 + i);
+    }
 }
 
 void TestOnlyProgram::releasedHolder_nextStartHolds() {
@@ -480,6 +511,14 @@ void TestOnlyProgram::foldersNotUtf8_keptApart() {
     QCOMPARE(one.claim(), Claim::Held);
     OnlyProgram other(std::filesystem::path((second + "/dorvenya.txt").toStdString()), 300);
     QCOMPARE(other.claim(), Claim::Held);
+    // Each beside its own count file, and found there by another start.
+    for (const QByteArray& folder : {first, second}) {
+        struct stat st;
+        QCOMPARE(::lstat((folder + "/.dorvenya.txt.~dorvenya-lock").constData(), &st), 0);
+    }
+    // The holder answers only from its event loop, which this claim holds up.
+    OnlyProgram third(std::filesystem::path((first + "/dorvenya.txt").toStdString()), 300);
+    QCOMPARE(third.claim(), Claim::NoAnswer);
 }
 
 void TestOnlyProgram::startsAtOnce_exactlyOneHolds() {
@@ -511,41 +550,47 @@ void TestOnlyProgram::frozenHolder_secondStartEndsWithoutHolding() {
     QCOMPARE(third.claim(), Claim::Forwarded);
 }
 
-// XDG_RUNTIME_DIR is used only where it is the user's own and closed to
-// others; else the lock goes to a folder of the program's own in the user's
-// cache folder, made closed to others. Both starts find it there.
+// Wherever XDG_RUNTIME_DIR and XDG_CACHE_HOME point, the lock and the
+// request file sit beside the count file, and nothing goes there.
 void TestOnlyProgram::lockFolder_data() {
-    QTest::addColumn<QString>("runtime"); // XDG_RUNTIME_DIR: a mode, "link", "missing" or "unset"
-    QTest::addColumn<QString>("cache");   // "xdg": XDG_CACHE_HOME; "home": HOME/.cache
-    QTest::addColumn<bool>("inRuntime");
+    QTest::addColumn<QString>(
+        "runtime"); // XDG_RUNTIME_DIR: a mode, "link", "foreign", "missing" or "unset"
+    QTest::addColumn<QString>("cache"); // "xdg": XDG_CACHE_HOME; "home": HOME/.cache
     QTest::newRow("the user's private runtime folder") << "0700"
-                                                       << "xdg" << true;
+                                                       << "xdg";
     QTest::newRow("a runtime folder others may read") << "0755"
-                                                      << "xdg" << false;
+                                                      << "xdg";
     QTest::newRow("a runtime folder the group may write") << "0770"
-                                                          << "xdg" << false;
+                                                          << "xdg";
     QTest::newRow("a runtime folder anyone may write") << "1777"
-                                                       << "xdg" << false;
+                                                       << "xdg";
     QTest::newRow("a link to a private folder") << "link"
-                                                << "xdg" << false;
+                                                << "xdg";
+    QTest::newRow("another user's private runtime folder") << "foreign"
+                                                           << "xdg";
     QTest::newRow("a runtime folder that is missing") << "missing"
-                                                      << "xdg" << false;
+                                                      << "xdg";
     QTest::newRow("no runtime folder") << "unset"
-                                       << "xdg" << false;
+                                       << "xdg";
     QTest::newRow("no runtime folder, no XDG_CACHE_HOME") << "unset"
-                                                          << "home" << false;
+                                                          << "home";
 }
 
 void TestOnlyProgram::lockFolder() {
     QFETCH(QString, runtime);
     QFETCH(QString, cache);
-    QFETCH(bool, inRuntime);
     const QString folder = m_dir->filePath(QStringLiteral("runtime"));
     if (runtime == "link") {
         const QString target = m_dir->filePath(QStringLiteral("private"));
         QVERIFY(QDir().mkpath(target));
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0700), 0);
         QVERIFY(QFile::link(target, folder));
+    } else if (runtime == "foreign") {
+        if (::geteuid() != 0)
+            QSKIP("only root can make a folder of another user's");
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
     } else if (runtime != "missing" && runtime != "unset") {
         QVERIFY(QDir().mkpath(folder));
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), runtime.toUInt(nullptr, 8)), 0);
@@ -556,66 +601,205 @@ void TestOnlyProgram::lockFolder() {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
     const QByteArray home = qgetenv("HOME");
     const auto restoreHome = qScopeGuard([home] { qputenv("HOME", home); });
+    const QString countFolder = m_dir->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(countFolder));
+    const QString countFile = countFolder + QStringLiteral("/dorvenya.txt");
     QString cacheFolder;
     if (cache == "xdg") {
         cacheFolder = m_dir->filePath(QStringLiteral("cache"));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFolder));
     } else {
-        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("home"))));
-        qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
-        cacheFolder = m_dir->filePath(QStringLiteral("home/.cache"));
+        qputenv("HOME", QFile::encodeName(countFolder));
+        cacheFolder = countFolder + QStringLiteral("/.cache");
     }
-    const QString ownFolder = cacheFolder + QStringLiteral("/dorvenya/run");
 
-    OnlyProgram guard(fs(path()));
+    OnlyProgram guard(fs(countFile));
     QCOMPARE(guard.claim(), Claim::Held);
-    const QString expected = inRuntime ? folder : ownFolder;
-    for (const char* suffix : {".lock", ".ask"}) {
-        const QString name = OnlyProgram::keyFor(fs(path())) + QLatin1String(suffix);
-        QVERIFY(QFile::exists(QDir(expected).filePath(name)));
-        QVERIFY(!QFile::exists(QDir(inRuntime ? ownFolder : folder).filePath(name)));
-    }
-    if (!inRuntime) {
-        struct stat st;
-        QCOMPARE(::lstat(QFile::encodeName(ownFolder).constData(), &st), 0);
-        QCOMPARE(st.st_mode & 07777, mode_t(0700));
-    }
-    Start second(path());
+    QCOMPARE(entriesOf(countFolder),
+             QStringList({".dorvenya.txt.~dorvenya-ask", ".dorvenya.txt.~dorvenya-lock"}));
+    QVERIFY(!QFileInfo::exists(cacheFolder));
+    if (QFileInfo(folder).isDir())
+        QCOMPARE(entriesOf(folder), QStringList());
+    Start second(countFile);
     QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
 }
 
 void TestOnlyProgram::noPrivateFolder_runsUnguarded_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("the program's folder open to others") << "open";
-    QTest::newRow("the program's folder a link") << "link";
-    QTest::newRow("a cache folder that cannot be made") << "cannot make";
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("the count file's folder takes no new file") << "no new file"
+                                                               << "unguarded";
+    QTest::newRow("another user's lock left where it cannot be removed") << "left lock"
+                                                                         << "unguarded";
+    QTest::newRow("a lock left in a folder that has become read-only") << "left lock, read-only"
+                                                                       << "unguarded";
+    QTest::newRow("another user's removal lock left so") << "left removal lock"
+                                                         << "unguarded";
+    // Never counted beside, nor asked: another user's program is told of.
+    QTest::newRow("another user's program holds the count file") << "held"
+                                                                 << "noanswer";
 }
 
-// Where no folder closed to others can be had, the program still opens and
-// counts alone, rather than keep its lock where others could take it.
+// Where no lock can be had beside the count file, the start runs unguarded
+// (the program says so) rather than wait for ever on what another user or a
+// crash left; another user's live program is never counted beside. The
+// start runs as another user than the one who made the files (as root:
+// user 65534; else the files are root's own already).
 void TestOnlyProgram::noPrivateFolder_runsUnguarded() {
     QFETCH(QString, how);
-    const QString cache = m_dir->filePath(how == "cannot make" ? QStringLiteral("missing/cache")
-                                                               : QStringLiteral("cache"));
-    const QString own = cache + QStringLiteral("/dorvenya/run");
-    if (how == "open") {
-        QVERIFY(QDir().mkpath(own));
-        QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
-    } else if (how == "link") {
-        QVERIFY(QDir().mkpath(cache + QStringLiteral("/dorvenya")));
-        const QString target = m_dir->filePath(QStringLiteral("elsewhere"));
-        QVERIFY(QDir().mkpath(target));
-        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0700), 0);
-        QVERIFY(QFile::link(target, own));
+    QFETCH(QString, outcome);
+    const bool root = ::geteuid() == 0;
+    if (!root && how != "no new file")
+        QSKIP("only root can leave files of another user's");
+    // A folder all may write, with the sticky bit, as shared folders are.
+    const QString shared = m_dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(),
+                     how.startsWith("no new file") || how.endsWith("read-only") ? 0555 : 01777),
+             0);
+    for (const QString& open : {m_work.path(), m_dir->path()})
+        QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    const QString countFile = shared + QStringLiteral("/dorvenya.txt");
+    const std::filesystem::path countPath = fs(countFile);
+    std::unique_ptr<Start> holder;
+    if (how.startsWith("left lock")) {
+        // Named after a process that has ended.
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForFinished());
+        writeFile(OnlyProgram::lockFileFor(countPath),
+                  QByteArray::number(ended.processId()) + "\nonlyprogramstart\n\n");
+    } else if (how == "left removal lock") {
+        writeFile(OnlyProgram::lockFileFor(countPath), QByteArray());
+        writeFile(OnlyProgram::lockFileFor(countPath) + QStringLiteral(".rmlock"), QByteArray());
+        for (const QString& name : {OnlyProgram::lockFileFor(countPath),
+                                    OnlyProgram::lockFileFor(countPath) + ".rmlock"}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-10),
+                                     QFileDevice::FileModificationTime));
+        }
+    } else if (how == "held") {
+        holder = std::make_unique<Start>(countFile);
+        QCOMPARE(holder->firstLine(), QStringLiteral("held"));
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
-    Start start(path(), 10000, env);
-    QCOMPARE(start.firstLine(), QStringLiteral("unguarded"));
-    QVERIFY(start.finishedWith(1));
-    if (how != "cannot make")
-        QVERIFY(QDir(own).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    const QStringList before = entriesOf(shared);
+    // A copy the other user can run wherever the build lies.
+    const QString program = m_dir->filePath(QStringLiteral("onlyprogramstart"));
+    QVERIFY(QFile::copy(QStringLiteral(ONLYPROGRAMSTART), program));
+    QProcess start;
+    const QStringList arguments{countFile, QStringLiteral("3000")};
+    if (root)
+        start.start(QStringLiteral("setpriv"),
+                    QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} +
+                        arguments);
+    else
+        start.start(program, arguments);
+    QVERIFY(start.waitForFinished(20000));
+    QCOMPARE(QString::fromLatin1(start.readAllStandardOutput()).trimmed(), outcome);
+    QCOMPARE(start.exitCode(), 1);
+    // Nothing another made is removed, nor anything left.
+    QCOMPARE(entriesOf(shared), before);
+    if (holder)
+        QCOMPARE(holder->process().state(), QProcess::Running);
+}
+
+void TestOnlyProgram::twoStarts_meet_data() {
+    // Each start's environment, as words: "none" (no XDG_RUNTIME_DIR) or
+    // "other" (another private runtime folder), else the test's own; the
+    // cache folder: "deep" (XDG_CACHE_HOME whose parents do not exist yet),
+    // "dangling" (~/.cache a link to nothing), "elsewhere", "relative" with
+    // "one" or "two" the working folder, "foreign" (another user's); "link":
+    // HOME, and so the count file, reached through a link.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("desktop, then a shell without XDG_RUNTIME_DIR") << ""
+                                                                   << "none";
+    QTest::newRow("XDG_RUNTIME_DIR elsewhere") << ""
+                                               << "other";
+    QTest::newRow("XDG_CACHE_HOME with missing parents") << "none deep"
+                                                         << "none deep";
+    QTest::newRow("~/.cache a dangling link") << "none dangling"
+                                              << "none dangling";
+    QTest::newRow("XDG_CACHE_HOME unset, then set") << "none"
+                                                    << "none elsewhere";
+    QTest::newRow("HOME through a link") << "none"
+                                         << "none link";
+    QTest::newRow("a relative XDG_CACHE_HOME, from two working folders") << "none relative one"
+                                                                         << "none relative two";
+    QTest::newRow("the cache folder another user's") << "none foreign"
+                                                     << "none foreign";
+}
+
+// However two starts of one user on one count file come, exactly one
+// counts and the other hands over to it.
+void TestOnlyProgram::twoStarts_meet() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    const QString homeLink = m_dir->filePath(QStringLiteral("home-link"));
+    QVERIFY(QFile::link(home, homeLink));
+    struct Way {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QString countFile;
+        QString workingFolder;
+    };
+    const auto wayOf = [&](const QString& words) {
+        Way way;
+        const QStringList how = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString userHome = how.contains("link") ? homeLink : home;
+        way.env.insert(QStringLiteral("HOME"), userHome);
+        way.countFile = userHome + QStringLiteral("/dorvenya.txt");
+        way.env.remove(QStringLiteral("XDG_CACHE_HOME"));
+        if (how.contains("none")) {
+            way.env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        } else if (how.contains("other")) {
+            const QString other = m_dir->filePath(QStringLiteral("run2"));
+            QDir().mkpath(other);
+            ::chmod(QFile::encodeName(other).constData(), 0700);
+            way.env.insert(QStringLiteral("XDG_RUNTIME_DIR"), other);
+        }
+        if (how.contains("deep")) {
+            way.env.insert(QStringLiteral("XDG_CACHE_HOME"),
+                           m_dir->filePath(QStringLiteral("not/made/yet/cache")));
+        } else if (how.contains("elsewhere")) {
+            QDir().mkpath(m_dir->filePath(QStringLiteral("cache2")));
+            way.env.insert(QStringLiteral("XDG_CACHE_HOME"),
+                           m_dir->filePath(QStringLiteral("cache2")));
+        } else if (how.contains("dangling")) {
+            QFile::link(m_dir->filePath(QStringLiteral("nowhere")),
+                        home + QStringLiteral("/.cache"));
+        } else if (how.contains("relative")) {
+            way.env.insert(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("cache"));
+            way.workingFolder = m_dir->filePath(how.last());
+            QDir().mkpath(way.workingFolder);
+        } else if (how.contains("foreign")) {
+            // Made by another user, closed to others.
+            const QByteArray foreign =
+                QFile::encodeName(m_dir->filePath(QStringLiteral("foreign")));
+            QDir().mkpath(QFile::decodeName(foreign + "/dorvenya/run"));
+            for (const QByteArray& folder :
+                 {foreign, foreign + "/dorvenya", foreign + "/dorvenya/run"}) {
+                ::chmod(folder.constData(), 0700);
+                ::chown(folder.constData(), 65534, 65534);
+            }
+            way.env.insert(QStringLiteral("XDG_CACHE_HOME"), QFile::decodeName(foreign));
+        }
+        return way;
+    };
+    if ((first + second).contains("foreign") && ::geteuid() != 0)
+        QSKIP("only root can make a folder of another user's");
+    const Way one = wayOf(first);
+    const Way two = wayOf(second);
+
+    Start holder(one.countFile, 10000, one.env, QString(), one.workingFolder);
+    QCOMPARE(holder.firstLine(), QStringLiteral("held"));
+    Start next(two.countFile, 10000, two.env, QString(), two.workingFolder);
+    QCOMPARE(next.firstLine(), QStringLiteral("forwarded"));
+    QVERIFY(next.finishedWith(0));
+    QTRY_VERIFY(holder.process().canReadLine());
+    QCOMPARE(holder.process().readLine().trimmed(), QByteArray("forward"));
 }
 
 QTEST_GUILESS_MAIN(TestOnlyProgram)

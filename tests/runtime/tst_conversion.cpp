@@ -222,7 +222,7 @@ void TestConversion::errorDescriptions_filledAndDistinct()
         ErrorNumber::CountFileWriteFailed, ErrorNumber::CountFileFolderSyncFailed, ErrorNumber::CountFileHidden,
         ErrorNumber::CountFileInUse,    ErrorNumber::OutOfMemory,          ErrorNumber::NotWholeNumber,
         ErrorNumber::CountFileUnreadInUse, ErrorNumber::CountFileUnreadHidden,
-        ErrorNumber::CountFileUnreadNoPermission,
+        ErrorNumber::CountFileUnreadNoPermission, ErrorNumber::CountFileNotCreated,
     };
     QSet<int> numbers;
     QSet<QString> descriptions;

@@ -79,6 +79,7 @@ class TestMessageBoxes : public QObject {
     void question_heldEnterDoesNotAnswer_data();
     void question_heldEnterDoesNotAnswer();
     void message_looksAsGiven();
+    void alreadyRunning_namesCountFileAsWritten_data();
     void alreadyRunning_namesCountFileAsWritten();
     void enterAfterBox_countsAtOnce_data();
     void enterAfterBox_countsAtOnce();
@@ -198,11 +199,23 @@ void TestMessageBoxes::message_looksAsGiven() {
     QCOMPARE(caption, QStringLiteral("Tamam"));
 }
 
-// Shown by a second start whose running program does not answer.
+void TestMessageBoxes::alreadyRunning_namesCountFileAsWritten_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("the running program does not answer")
+        << QStringLiteral("/ev/<b>ali</b>/dorvenya.txt") << QStringLiteral("zaten açık");
+    QTest::newRow("no lock beside the count file")
+        << QStringLiteral("/ev/<b>ali</b>") << QStringLiteral("kilit dosyasını koyamadı");
+}
+
+// Shown by a second start whose running program does not answer, and by a
+// start that cannot lock the count file, with the path as written.
 void TestMessageBoxes::alreadyRunning_namesCountFileAsWritten() {
-    const QString path = QStringLiteral("/ev/<b>ali</b>/dorvenya.txt");
-    const QString text = ui::alreadyRunningText(path);
-    QVERIFY2(text.contains(QStringLiteral("zaten açık")), qPrintable(text));
+    QFETCH(QString, path);
+    QFETCH(QString, said);
+    const QString text = said == QStringLiteral("zaten açık") ? ui::alreadyRunningText(path)
+                                                              : ui::unguardedText(path);
+    QVERIFY2(text.contains(said), qPrintable(text));
     QString shown;
     whenBoxShows([&](QMessageBox* box) {
         shown = shownText(box);

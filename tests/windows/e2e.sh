@@ -104,6 +104,26 @@ if start_program; then
     press_enter "$main_window"
     expect_count 4 "Enter after the second start"
 
+    step "a start with other TEMP and TMP values finds the lock beside the count file and hands over too"
+    [ -f "$WINEPREFIX/drive_c/.dorvenya.txt.~dorvenya-lock" ] || fail "no lock beside C:\\dorvenya.txt"
+    mkdir -p "$WINEPREFIX/drive_c/elsewhere"
+    (cd "$install_dir" && exec "$WINE" cmd /c "set TEMP=C:\\elsewhere&& set TMP=C:\\elsewhere&& $program") \
+        >>"$work/program.log" 2>&1 &
+    other_temp=$!
+    other_gone() { ! kill -0 "$other_temp" 2>/dev/null; }
+    if wait_for 300 other_gone; then
+        wait "$other_temp"
+        rc=$?
+        [ "$rc" -eq 0 ] || fail "the start with another TEMP exited with status $rc"
+    else
+        fail "the start with another TEMP did not end"
+        kill "$other_temp" 2>/dev/null
+    fi
+    shown=$(windows_named "$main_title" | wc -l)
+    [ "$shown" -eq 1 ] || fail "$shown main windows after a start with another TEMP"
+    ls -A "$WINEPREFIX/drive_c/elsewhere" "$user_dir/Temp" 2>/dev/null | grep -i dorvenya &&
+        fail "the guard's files went to a temporary folder"
+
     step "a program killed outright does not block the next start"
     kill -KILL "$app_pid"
     wait "$app_pid" 2>/dev/null
