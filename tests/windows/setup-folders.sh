@@ -17,8 +17,9 @@ new_prefix "$work/prefix"
 install_places
 count_file="$WINEPREFIX/drive_c/dorvenya.txt"
 printf '1234\r\n' >"$count_file"
-other_dir="$WINEPREFIX/drive_c/Baska Yer/Dorvenya"
-other_dir_win='C:\Baska Yer\Dorvenya'
+# NSIS takes /D= unquoted, and Wine quotes an argument with a space.
+other_dir="$WINEPREFIX/drive_c/Baska/Dorvenya"
+other_dir_win='C:\Baska\Dorvenya'
 cp "$setup" "$work/setup.exe"
 
 run_setup() { # ARGS...
