@@ -84,6 +84,8 @@ app_pid=""
 press "$setup_box" Return
 
 step "the setup's pages"
+# The program is installed (silently, above): the page says it is renewed
+# there, and what picking another folder does.
 expect_texts "$setup_title" "the folder page" <<'EOF'
 == 4.444 Dorvenya Duası Kurulumu 
 &Kur
@@ -91,7 +93,7 @@ Vazgeç
 Hedef Dizinin Seçimi
 4.444 Dorvenya Duası programının kurulacağı dizini seçin.
 &Gözat...
-4.444 Dorvenya Duası aşağıdaki dizinde kurulacak. Farklı bir dizinde kurmak için Gözat düğmesine basıp başka bir dizin seçin. Kurulumu başlatmak için Kur düğmesine basın.
+4.444 Dorvenya Duası şu anda aşağıdaki dizinde kurulu ve orada yenilenecek. Başka bir dizin seçerseniz program oraya kurulur ve bu dizindeki kopyası kaldırılır; sayınız silinmez. Kurulumu başlatmak için Kur düğmesine basın.
 Hedef Dizin
 EOF
 press "$setup_title" Return
