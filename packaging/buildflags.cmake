@@ -17,6 +17,8 @@ else()
                         OUTPUT_VARIABLE DORVENYA_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE)
     endif()
 endif()
+# For the reproducibility test, which builds a copy with the same clamp.
+file(WRITE ${PROJECT_BINARY_DIR}/source-date-epoch "${DORVENYA_SOURCE_DATE_EPOCH}\n")
 # Qt's resource compiler stamps every file with its modification time, which
 # a checkout sets to the moment of cloning, unless SOURCE_DATE_EPOCH is set.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM

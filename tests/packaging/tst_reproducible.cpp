@@ -63,15 +63,27 @@ void TestReproducible::debPackage_sameBytesFromAnotherFolder() {
     QTemporaryDir work;
     QVERIFY(work.isValid());
     // Builders set no SOURCE_DATE_EPOCH of their own here: both builds take
-    // the one this build was configured with (the last commit's).
+    // the one this build was last configured with (the last commit's).
+    QFile epochFile(QStringLiteral(DORVENYA_BINARY_DIR "/source-date-epoch"));
+    QVERIFY(epochFile.open(QIODevice::ReadOnly));
+    const QString epoch = QString::fromLatin1(epochFile.readAll().trimmed());
+    QVERIFY2(!epoch.isEmpty(), "no SOURCE_DATE_EPOCH in the build folder");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral(DORVENYA_SOURCE_DATE_EPOCH));
+    env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), epoch);
+
+    // This build's package files as of its last configuration (a no-op after a
+    // full build): a new commit changes the clamp of the resources.
+    RunResult r = run(QStringLiteral(DORVENYA_CMAKE_COMMAND),
+                      {QStringLiteral("--build"), QStringLiteral(DORVENYA_BINARY_DIR),
+                       QStringLiteral("--target"), QStringLiteral("dorvenya"),
+                       QStringLiteral("desktop-icons"), QStringLiteral("package-docs")},
+                      env, 25 * 60 * 1000);
+    QVERIFY2(r.ok(), r.report());
 
     const QString copy = work.filePath(QStringLiteral("elsewhere/another-clone"));
     QVERIFY(QDir().mkpath(copy));
     // The tree as it is, uncommitted changes included; no build folders, no history.
-    RunResult r =
-        run(QStringLiteral("sh"),
+    r = run(QStringLiteral("sh"),
             {QStringLiteral("-c"),
              QStringLiteral(
                  "tar -C \"$1\" --exclude=./build --exclude=./.git -cf - . | tar -C \"$2\" -xf -"),
