@@ -7,7 +7,7 @@
 #
 # The stage (what `cmake --install` lays out) goes to OUT_DIR/stage; the zip
 # and the setup to OUT_DIR. Every date is SOURCE_DATE_EPOCH (from the
-# environment, else the last commit's).
+# environment, else the build's: the last commit's).
 #
 # Signing: with DORVENYA_SIGN_CERT naming a PKCS#12 file (.pfx/.p12) the
 # program, the uninstaller and the setup are signed with osslsigncode;
@@ -46,8 +46,11 @@ if [ -n "${DORVENYA_SIGN_CERT:-}" ]; then
     export DORVENYA_SIGN_CERT
 fi
 
-# binutils and zip take their dates from here; zip writes local time.
-: "${SOURCE_DATE_EPOCH:=$(git -C "$src" log -1 --format=%ct)}"
+# binutils and zip take their dates from here; zip writes local time. The
+# build's own clamp (packaging/buildflags.cmake) unless one is given.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(cat "$build/source-date-epoch")
+fi
 export SOURCE_DATE_EPOCH
 export TZ=UTC LC_ALL=C
 
