@@ -49,6 +49,9 @@ test_packages=(
     desktop-file-utils
     appstream
     dpkg-dev
+    # what Debian's archive checks say of the package, and its hardening
+    lintian
+    devscripts
     binutils-mingw-w64-x86-64
     # the Windows program: cross-compiler, Qt's source, installer, zip, Wine
     g++-mingw-w64-x86-64-posix

@@ -21,17 +21,17 @@
 namespace {
 
 const QString appId = QStringLiteral("example.orvelan.Dorvenya");
-const QString desktopPath = QStringLiteral("usr/share/applications/example.orvelan.Dorvenya.desktop");
-const QString metainfoPath = QStringLiteral("usr/share/metainfo/example.orvelan.Dorvenya.metainfo.xml");
+const QString desktopPath =
+    QStringLiteral("usr/share/applications/example.orvelan.Dorvenya.desktop");
+const QString metainfoPath =
+    QStringLiteral("usr/share/metainfo/example.orvelan.Dorvenya.metainfo.xml");
 
-QString iconPath(int size)
-{
+QString iconPath(int size) {
     return QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(appId);
 }
 
 // Key=value lines of the [Desktop Entry] group.
-QMap<QString, QString> readDesktopEntry(const QString& path)
-{
+QMap<QString, QString> readDesktopEntry(const QString& path) {
     QMap<QString, QString> entry;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -46,8 +46,7 @@ QMap<QString, QString> readDesktopEntry(const QString& path)
     return entry;
 }
 
-QString requireTool(const char* name)
-{
+QString requireTool(const char* name) {
     const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (path.isEmpty())
         qWarning("%s is missing: run tools/install-deps.sh", name);
@@ -59,7 +58,7 @@ QString requireTool(const char* name)
 class TestDesktopInstall : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
 
     void install_putsExactlyTheDesktopFiles();
@@ -75,14 +74,13 @@ private slots:
     void largeIcons_areTheGeneratedOnes_data();
     void largeIcons_areTheGeneratedOnes();
 
-private:
+  private:
     QString installed(const QString& relative) const { return m_root.filePath(relative); }
 
     QTemporaryDir m_root;
 };
 
-void TestDesktopInstall::initTestCase()
-{
+void TestDesktopInstall::initTestCase() {
     QVERIFY(m_root.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DESTDIR"), m_root.path());
@@ -93,8 +91,7 @@ void TestDesktopInstall::initTestCase()
     QVERIFY2(r.ok(), r.report());
 }
 
-void TestDesktopInstall::install_putsExactlyTheDesktopFiles()
-{
+void TestDesktopInstall::install_putsExactlyTheDesktopFiles() {
     QStringList files;
     QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -102,8 +99,16 @@ void TestDesktopInstall::install_putsExactlyTheDesktopFiles()
     files.sort();
 
     QStringList expected = {
-        QStringLiteral("usr/bin/dorvenya"), desktopPath, metainfoPath,
-        iconPath(16), iconPath(32), iconPath(48), iconPath(64), iconPath(128), iconPath(256),
+        QStringLiteral("usr/bin/dorvenya"),
+        desktopPath,
+        metainfoPath,
+        QStringLiteral("usr/share/man/man1/dorvenya.1.gz"),
+        iconPath(16),
+        iconPath(32),
+        iconPath(48),
+        iconPath(64),
+        iconPath(128),
+        iconPath(256),
     };
     expected.sort();
     QCOMPARE(files.join(u'\n'), expected.join(u'\n'));
@@ -112,8 +117,7 @@ void TestDesktopInstall::install_putsExactlyTheDesktopFiles()
 
 // Each validator also gets a copy with a known fault, so a quiet pass means
 // the file is good and not that the check looked at nothing.
-void TestDesktopInstall::desktopEntry_passesValidator_data()
-{
+void TestDesktopInstall::desktopEntry_passesValidator_data() {
     QTest::addColumn<std::function<QString(QString)>>("edit");
     QTest::addColumn<bool>("valid");
 
@@ -124,8 +128,7 @@ void TestDesktopInstall::desktopEntry_passesValidator_data()
     }) << false;
 }
 
-void TestDesktopInstall::desktopEntry_passesValidator()
-{
+void TestDesktopInstall::desktopEntry_passesValidator() {
     QFETCH(std::function<QString(QString)>, edit);
     QFETCH(bool, valid);
     const QString validator = requireTool("desktop-file-validate");
@@ -147,8 +150,7 @@ void TestDesktopInstall::desktopEntry_passesValidator()
     QVERIFY2(passed == valid, r.report());
 }
 
-void TestDesktopInstall::metainfo_passesValidator_data()
-{
+void TestDesktopInstall::metainfo_passesValidator_data() {
     QTest::addColumn<std::function<QString(QString)>>("edit");
     QTest::addColumn<bool>("valid");
 
@@ -159,8 +161,7 @@ void TestDesktopInstall::metainfo_passesValidator_data()
     }) << false;
 }
 
-void TestDesktopInstall::metainfo_passesValidator()
-{
+void TestDesktopInstall::metainfo_passesValidator() {
     QFETCH(std::function<QString(QString)>, edit);
     QFETCH(bool, valid);
     const QString validator = requireTool("appstreamcli");
@@ -177,34 +178,35 @@ void TestDesktopInstall::metainfo_passesValidator()
 
     // --strict fails on every issue above "pedantic". The one override: the
     // validator does not know the reserved .example top-level domain of the id.
-    const RunResult r = run(validator, {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                        QStringLiteral("--strict"),
-                                        QStringLiteral("--override=cid-maybe-not-rdns=pedantic"),
-                                        copy});
+    const RunResult r =
+        run(validator,
+            {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--strict"),
+             QStringLiteral("--override=cid-maybe-not-rdns=pedantic"), copy});
     QVERIFY(r.started);
     QVERIFY2((r.exitCode == 0) == valid, r.report());
 }
 
-void TestDesktopInstall::desktopEntry_pointsAtInstalledProgramAndIcon()
-{
+void TestDesktopInstall::desktopEntry_pointsAtInstalledProgramAndIcon() {
     const auto entry = readDesktopEntry(installed(desktopPath));
     QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("4.444 Dorvenya Duası"));
-    QVERIFY(entry.value(QStringLiteral("Categories")).split(u';').contains(QStringLiteral("Utility")));
+    QVERIFY(
+        entry.value(QStringLiteral("Categories")).split(u';').contains(QStringLiteral("Utility")));
     QVERIFY(!entry.value(QStringLiteral("Comment")).isEmpty());
 
     // The launcher runs the binary by name from PATH, i.e. from bin/.
     const QString exec = entry.value(QStringLiteral("Exec")).section(u' ', 0, 0);
-    QVERIFY2(QFileInfo(installed(QStringLiteral("usr/bin/") + exec)).isExecutable(), qPrintable(exec));
+    QVERIFY2(QFileInfo(installed(QStringLiteral("usr/bin/") + exec)).isExecutable(),
+             qPrintable(exec));
 
     const QString icon = entry.value(QStringLiteral("Icon"));
     for (int size : {16, 32, 48, 64, 128, 256}) {
-        const QString png = QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(icon);
+        const QString png =
+            QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(icon);
         QVERIFY2(QFileInfo::exists(installed(png)), qPrintable(png));
     }
 }
 
-void TestDesktopInstall::metainfo_matchesDesktopEntryAndRelease()
-{
+void TestDesktopInstall::metainfo_matchesDesktopEntryAndRelease() {
     QFile f(installed(metainfoPath));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&f);
@@ -235,8 +237,7 @@ void TestDesktopInstall::metainfo_matchesDesktopEntryAndRelease()
 
 // The screenshots are served from the project's site; each URL names the
 // picture committed under docs/, at the size the metadata gives.
-void TestDesktopInstall::metainfo_screenshotsAreTheCommittedOnes()
-{
+void TestDesktopInstall::metainfo_screenshotsAreTheCommittedOnes() {
     QFile f(installed(metainfoPath));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&f);
@@ -258,16 +259,14 @@ void TestDesktopInstall::metainfo_screenshotsAreTheCommittedOnes()
     QVERIFY(count > 0);
 }
 
-void TestDesktopInstall::icons_areTheProgramIconFrames_data()
-{
+void TestDesktopInstall::icons_areTheProgramIconFrames_data() {
     QTest::addColumn<int>("size");
     QTest::newRow("16") << 16;
     QTest::newRow("32") << 32;
     QTest::newRow("48") << 48;
 }
 
-void TestDesktopInstall::icons_areTheProgramIconFrames()
-{
+void TestDesktopInstall::icons_areTheProgramIconFrames() {
     QFETCH(int, size);
 
     QImage frame;
@@ -287,11 +286,11 @@ void TestDesktopInstall::icons_areTheProgramIconFrames()
     const QImage b = frame.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            QVERIFY2(a.pixel(x, y) == b.pixel(x, y), qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            QVERIFY2(a.pixel(x, y) == b.pixel(x, y),
+                     qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
 }
 
-void TestDesktopInstall::largeIcons_areTheGeneratedOnes_data()
-{
+void TestDesktopInstall::largeIcons_areTheGeneratedOnes_data() {
     QTest::addColumn<int>("size");
     QTest::newRow("64") << 64;
     QTest::newRow("128") << 128;
@@ -300,8 +299,7 @@ void TestDesktopInstall::largeIcons_areTheGeneratedOnes_data()
 
 // The sizes above the ICO's: the generator's PNGs as committed, opaque, and
 // the ICO's design: made as small as the 48x48 frame, they look like it.
-void TestDesktopInstall::largeIcons_areTheGeneratedOnes()
-{
+void TestDesktopInstall::largeIcons_areTheGeneratedOnes() {
     QFETCH(int, size);
     QFile installedFile(installed(iconPath(size)));
     QFile committed(QStringLiteral(DORVENYA_SOURCE_DIR "/assets/icon-%1.png").arg(size));
@@ -323,7 +321,8 @@ void TestDesktopInstall::largeIcons_areTheGeneratedOnes()
     for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 48; ++x) {
             const QRgb a = small.pixel(x, y), b = frame48.pixel(x, y);
-            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            difference +=
+                qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
         }
     }
     difference /= 3.0 * 48 * 48;

@@ -11,8 +11,9 @@
 #include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <QTest>
+#include <QVersionNumber>
+#include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <optional>
@@ -32,13 +33,18 @@ struct Resource {
     quint64 entryAt = 0; // file offset of its PE data entry; 0 in a .res
 };
 
-quint16 u16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 u32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-qsizetype align4(qsizetype n) { return (n + 3) & ~qsizetype(3); }
+quint16 u16(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+quint32 u32(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+qsizetype align4(qsizetype n) {
+    return (n + 3) & ~qsizetype(3);
+}
 
 // A resource type or name: 0xFFFF and a number, or a NUL-ended UTF-16 string.
-QString readId(const QByteArray& b, qsizetype& at)
-{
+QString readId(const QByteArray& b, qsizetype& at) {
     if (u16(b, at) == 0xFFFF) {
         const quint16 id = u16(b, at + 2);
         at += 4;
@@ -55,8 +61,7 @@ QString readId(const QByteArray& b, qsizetype& at)
 
 // The 32-bit .res format: a header per resource, then its data, each padded
 // to four bytes. The first entry is the empty marker of a 32-bit file.
-std::optional<QList<Resource>> parseRes(const QByteArray& b)
-{
+std::optional<QList<Resource>> parseRes(const QByteArray& b) {
     QList<Resource> list;
     qsizetype at = 0;
     while (at + 32 <= b.size()) {
@@ -90,34 +95,34 @@ struct Malformed {
 // Reads that never leave the bytes they were given; `what` names the field
 // and `region` the bytes, for the error.
 class Checked {
-public:
+  public:
     Checked(const QByteArray& b, const char* region) : m_b(b), m_region(region) {}
 
-    void need(quint64 at, quint64 n, const char* what) const
-    {
+    void need(quint64 at, quint64 n, const char* what) const {
         const quint64 size = quint64(m_b.size());
         if (at > size || n > size - at)
-            throw Malformed{QStringLiteral("%1 (%2 bytes at 0x%3) lies past the end of the %4-byte %5")
-                                .arg(QLatin1String(what)).arg(n).arg(at, 0, 16).arg(size)
-                                .arg(QLatin1String(m_region))};
+            throw Malformed{
+                QStringLiteral("%1 (%2 bytes at 0x%3) lies past the end of the %4-byte %5")
+                    .arg(QLatin1String(what))
+                    .arg(n)
+                    .arg(at, 0, 16)
+                    .arg(size)
+                    .arg(QLatin1String(m_region))};
     }
-    quint16 read16(quint64 at, const char* what) const
-    {
+    quint16 read16(quint64 at, const char* what) const {
         need(at, 2, what);
         return u16(m_b, qsizetype(at));
     }
-    quint32 read32(quint64 at, const char* what) const
-    {
+    quint32 read32(quint64 at, const char* what) const {
         need(at, 4, what);
         return u32(m_b, qsizetype(at));
     }
-    QByteArray bytes(quint64 at, quint64 n, const char* what) const
-    {
+    QByteArray bytes(quint64 at, quint64 n, const char* what) const {
         need(at, n, what);
         return m_b.mid(qsizetype(at), qsizetype(n));
     }
 
-private:
+  private:
     const QByteArray& m_b;
     const char* m_region;
 };
@@ -142,11 +147,10 @@ struct PeRead {
 // the .rsrc section: type, name, language, data entry. Data RVAs become file
 // offsets through the section table.
 class PeReader {
-public:
+  public:
     explicit PeReader(const QByteArray& file) : m_f(file, "file") {}
 
-    PeRead read()
-    {
+    PeRead read() {
         PeRead r;
         try {
             readHeaders(r.layout);
@@ -158,7 +162,7 @@ public:
         return r;
     }
 
-private:
+  private:
     struct Section {
         QByteArray name;
         quint32 address = 0;
@@ -178,8 +182,7 @@ private:
     // this many entries is far beyond any real program.
     static constexpr int maxEntries = 65536;
 
-    void readHeaders(PeLayout& layout)
-    {
+    void readHeaders(PeLayout& layout) {
         m_f.need(0, 64, "DOS header");
         if (m_f.read16(0, "MZ signature") != 0x5A4D)
             throw Malformed{QStringLiteral("no MZ signature")};
@@ -195,9 +198,14 @@ private:
         // PE32 and PE32+ differ only in where the data directories begin.
         quint64 directories = 0;
         switch (m_f.read16(optional, "optional header magic")) {
-        case 0x10B: directories = optional + 96; break;
-        case 0x20B: directories = optional + 112; break;
-        default: throw Malformed{QStringLiteral("unknown optional header magic")};
+        case 0x10B:
+            directories = optional + 96;
+            break;
+        case 0x20B:
+            directories = optional + 112;
+            break;
+        default:
+            throw Malformed{QStringLiteral("unknown optional header magic")};
         }
         const quint32 directoryCount = m_f.read32(directories - 4, "NumberOfRvaAndSizes");
         const quint64 resourceEntry = directories + 2 * 8; // IMAGE_DIRECTORY_ENTRY_RESOURCE
@@ -224,8 +232,9 @@ private:
 
         const Section& rsrc = sectionOf(rootRva, 16, "resource directory");
         if (rsrc.name != ".rsrc")
-            throw Malformed{QStringLiteral("the resource directory lies in section \"%1\", not .rsrc")
-                                .arg(QString::fromLatin1(rsrc.name))};
+            throw Malformed{
+                QStringLiteral("the resource directory lies in section \"%1\", not .rsrc")
+                    .arg(QString::fromLatin1(rsrc.name))};
         layout.resourceSection = rsrc.headerAt;
         // Tree offsets count from the root and stay inside the section.
         const quint64 root = rsrc.rawAt + quint64(rootRva - rsrc.address);
@@ -235,22 +244,23 @@ private:
     }
 
     // The section whose file data holds the `size` bytes at `rva`.
-    const Section& sectionOf(quint32 rva, quint32 size, const char* what) const
-    {
+    const Section& sectionOf(quint32 rva, quint32 size, const char* what) const {
         for (const Section& s : m_sections)
             if (rva >= s.address && quint64(rva - s.address) + size <= s.rawSize)
                 return s;
         throw Malformed{QStringLiteral("%1 (%2 bytes at RVA 0x%3) lies in no section's file data")
-                            .arg(QLatin1String(what)).arg(size).arg(rva, 0, 16)};
+                            .arg(QLatin1String(what))
+                            .arg(size)
+                            .arg(rva, 0, 16)};
     }
 
-    QList<Entry> directory(quint32 at, const char* level)
-    {
+    QList<Entry> directory(quint32 at, const char* level) {
         m_t.need(at, 16, level);
         const int count = m_t.read16(at + 12, level) + m_t.read16(at + 14, level);
         m_entries += count;
         if (m_entries > maxEntries)
-            throw Malformed{QStringLiteral("more than %1 resource directory entries").arg(maxEntries)};
+            throw Malformed{
+                QStringLiteral("more than %1 resource directory entries").arg(maxEntries)};
         QList<Entry> entries;
         for (int i = 0; i < count; ++i) {
             const quint64 e = at + 16 + quint64(i) * 8;
@@ -263,8 +273,7 @@ private:
     }
 
     // "#id", or a counted UTF-16 name.
-    QString idOf(const Entry& e) const
-    {
+    QString idOf(const Entry& e) const {
         if (!e.named)
             return QStringLiteral("#%1").arg(e.id);
         const quint16 length = m_t.read16(e.id, "resource name length");
@@ -272,17 +281,18 @@ private:
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), length);
     }
 
-    void readTree(QList<Resource>& out)
-    {
+    void readTree(QList<Resource>& out) {
         for (const Entry& type : directory(0, "resource type directory")) {
             if (!type.directory)
                 throw Malformed{QStringLiteral("resource type %1 is no directory").arg(idOf(type))};
             for (const Entry& name : directory(type.target, "resource name directory")) {
                 if (!name.directory)
                     throw Malformed{QStringLiteral("resource %1 is no directory").arg(idOf(name))};
-                for (const Entry& language : directory(name.target, "resource language directory")) {
+                for (const Entry& language :
+                     directory(name.target, "resource language directory")) {
                     if (language.directory || language.named)
-                        throw Malformed{QStringLiteral("resource %1 has no data entry").arg(idOf(name))};
+                        throw Malformed{
+                            QStringLiteral("resource %1 has no data entry").arg(idOf(name))};
                     const quint32 rva = m_t.read32(language.target, "resource data entry");
                     const quint32 size = m_t.read32(language.target + 4ull, "resource data entry");
                     const Section& s = sectionOf(rva, size, "resource data");
@@ -315,8 +325,7 @@ struct VersionNode {
     QList<VersionNode> children;
 };
 
-std::optional<VersionNode> parseVersionNode(const QByteArray& b, qsizetype start)
-{
+std::optional<VersionNode> parseVersionNode(const QByteArray& b, qsizetype start) {
     if (start + 6 > b.size())
         return std::nullopt;
     const quint16 length = u16(b, start);
@@ -349,24 +358,22 @@ std::optional<VersionNode> parseVersionNode(const QByteArray& b, qsizetype start
     return node;
 }
 
-QString textValue(const QByteArray& utf16)
-{
-    QString s = QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
+QString textValue(const QByteArray& utf16) {
+    QString s =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
     while (s.endsWith(QChar(0)))
         s.chop(1);
     return s;
 }
 
-const VersionNode* child(const VersionNode& node, const QString& key)
-{
+const VersionNode* child(const VersionNode& node, const QString& key) {
     for (const VersionNode& c : node.children)
         if (c.key == key)
             return &c;
     return nullptr;
 }
 
-QList<Resource> ofType(const QList<Resource>& list, quint16 type)
-{
+QList<Resource> ofType(const QList<Resource>& list, quint16 type) {
     QList<Resource> found;
     for (const Resource& r : list)
         if (r.type == type)
@@ -377,12 +384,13 @@ QList<Resource> ofType(const QList<Resource>& list, quint16 type)
 // The values of every element of that name in that namespace: an attribute,
 // or the text when `attribute` is empty. Windows ignores a setting in the
 // wrong namespace, so the namespace counts.
-QStringList xmlValues(const QByteArray& xml, const QString& ns, const QString& element, const QString& attribute)
-{
+QStringList xmlValues(const QByteArray& xml, const QString& ns, const QString& element,
+                      const QString& attribute) {
     QStringList values;
     QXmlStreamReader x(xml);
     while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement || x.namespaceUri() != ns || x.name() != element)
+        if (x.readNext() != QXmlStreamReader::StartElement || x.namespaceUri() != ns ||
+            x.name() != element)
             continue;
         values.append(attribute.isEmpty() ? x.readElementText().trimmed()
                                           : x.attributes().value(attribute).toString());
@@ -390,15 +398,22 @@ QStringList xmlValues(const QByteArray& xml, const QString& ns, const QString& e
     return values;
 }
 
-QString versionString(quint32 ms, quint32 ls)
-{
-    return QStringLiteral("%1.%2.%3.%4").arg(ms >> 16).arg(ms & 0xFFFF).arg(ls >> 16).arg(ls & 0xFFFF);
+QString versionString(quint32 ms, quint32 ls) {
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(ms >> 16)
+        .arg(ms & 0xFFFF)
+        .arg(ls >> 16)
+        .arg(ls & 0xFFFF);
 }
 
 } // namespace
 
-void put16(QByteArray& b, quint64 at, quint16 v) { qToLittleEndian(v, b.data() + at); }
-void put32(QByteArray& b, quint64 at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+void put16(QByteArray& b, quint64 at, quint16 v) {
+    qToLittleEndian(v, b.data() + at);
+}
+void put32(QByteArray& b, quint64 at, quint32 v) {
+    qToLittleEndian(v, b.data() + at);
+}
 
 // One fault written into a copy of a PE that read, and a phrase the reader's
 // refusal must hold: the check that caught it, not just any.
@@ -410,7 +425,8 @@ struct Damage {
 
 const Damage damages[] = {
     {"intact", nullptr, [](QByteArray&, const PeLayout&, quint64) {}},
-    {"truncated in the DOS header", "DOS header", [](QByteArray& f, const PeLayout&, quint64) { f.truncate(0x30); }},
+    {"truncated in the DOS header", "DOS header",
+     [](QByteArray& f, const PeLayout&, quint64) { f.truncate(0x30); }},
     {"no MZ", "no MZ signature", [](QByteArray& f, const PeLayout&, quint64) { f[0] = 'X'; }},
     {"e_lfanew past the end", "PE header at e_lfanew",
      [](QByteArray& f, const PeLayout&, quint64) { put32(f, 0x3C, quint32(f.size() - 2)); }},
@@ -421,17 +437,27 @@ const Damage damages[] = {
     {"section table past the end", "section table",
      [](QByteArray& f, const PeLayout& at, quint64) { put16(f, at.peHeader + 6, 0xFFFF); }},
     {"truncated in the resource tree", "section .rsrc",
-     [](QByteArray& f, const PeLayout& at, quint64) { f.truncate(qsizetype(at.resourceRoot + 8)); }},
+     [](QByteArray& f, const PeLayout& at, quint64) {
+         f.truncate(qsizetype(at.resourceRoot + 8));
+     }},
     {"resource directory in no section", "lies in no section",
-     [](QByteArray& f, const PeLayout& at, quint64) { put32(f, at.resourceDirectoryEntry, 0x7FFFF000); }},
+     [](QByteArray& f, const PeLayout& at, quint64) {
+         put32(f, at.resourceDirectoryEntry, 0x7FFFF000);
+     }},
     {".rsrc file offset past the end", "section .rsrc",
-     [](QByteArray& f, const PeLayout& at, quint64) { put32(f, at.resourceSection + 20, quint32(f.size())); }},
+     [](QByteArray& f, const PeLayout& at, quint64) {
+         put32(f, at.resourceSection + 20, quint32(f.size()));
+     }},
     {"type directory count past the end", "resource type directory",
      [](QByteArray& f, const PeLayout& at, quint64) { put16(f, at.resourceRoot + 14, 0xFFFF); }},
     {"name directory past the end", "resource name directory",
-     [](QByteArray& f, const PeLayout& at, quint64) { put32(f, at.resourceRoot + 20, 0xFFFFFFF0); }},
+     [](QByteArray& f, const PeLayout& at, quint64) {
+         put32(f, at.resourceRoot + 20, 0xFFFFFFF0);
+     }},
     {"type entry pointing back at the root", "no data entry",
-     [](QByteArray& f, const PeLayout& at, quint64) { put32(f, at.resourceRoot + 20, 0x80000000); }},
+     [](QByteArray& f, const PeLayout& at, quint64) {
+         put32(f, at.resourceRoot + 20, 0x80000000);
+     }},
     {"data RVA past the end", "resource data",
      [](QByteArray& f, const PeLayout&, quint64 entry) { put32(f, entry, 0x7FFFFF00); }},
     {"data size past the end", "resource data",
@@ -442,6 +468,25 @@ const Damage damages[] = {
 const QString fromRes = QStringLiteral("res");
 const QString fromTestExe = QStringLiteral("test exe");
 const QString fromProgram = QStringLiteral("dorvenya.exe");
+const QString fromSetup = QStringLiteral("setup");
+
+// The project's version in the forms the program's record takes: four
+// numbers, and the text of major and two-digit minor ("1.00").
+const QVersionNumber projectVersion = QVersionNumber::fromString(QStringLiteral(DORVENYA_VERSION));
+QString fourNumbers() {
+    return QStringLiteral("%1.%2.%3.0")
+        .arg(projectVersion.majorVersion())
+        .arg(projectVersion.minorVersion())
+        .arg(projectVersion.microVersion());
+}
+QString programVersionText() {
+    QString text = QStringLiteral("%1.%2")
+                       .arg(projectVersion.majorVersion())
+                       .arg(projectVersion.minorVersion(), 2, 10, QLatin1Char('0'));
+    if (projectVersion.microVersion() != 0)
+        text += QStringLiteral(".%1").arg(projectVersion.microVersion());
+    return text;
+}
 
 struct Source {
     QString skip;  // why this row cannot run on this machine
@@ -454,7 +499,7 @@ struct Source {
 class TestWindowsResource : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void icon_isTheProgramIconByteForByte_data() { sourceRows(); }
@@ -463,6 +508,8 @@ private slots:
     void versionRecord_fixedPart();
     void versionRecord_strings_data();
     void versionRecord_strings();
+    void setupVersion_data();
+    void setupVersion();
     void manifest_isTheFileByteForByte_data() { sourceRows(); }
     void manifest_isTheFileByteForByte();
     void manifest_settings_data();
@@ -470,7 +517,7 @@ private slots:
     void peReader_refusesDamage_data();
     void peReader_refusesDamage();
 
-private:
+  private:
     void buildFromScript();
     void readFile(const QString& source, const QString& path);
     static void sourceRows();
@@ -484,8 +531,7 @@ private:
     QByteArray m_manifest;
 };
 
-void TestWindowsResource::initTestCase()
-{
+void TestWindowsResource::initTestCase() {
     QVERIFY(m_dir.isValid());
     QFile ico(QStringLiteral(DORVENYA_SOURCE_DIR "/assets/icon.ico"));
     QVERIFY(ico.open(QIODevice::ReadOnly));
@@ -502,14 +548,21 @@ void TestWindowsResource::initTestCase()
     if (QFileInfo::exists(program))
         readFile(fromProgram, program);
     else
-        m_sources[fromProgram].skip = program + QStringLiteral(" is missing: build it with tools/build-windows.sh");
+        m_sources[fromProgram].skip =
+            program + QStringLiteral(" is missing: build it with tools/build-windows.sh");
+    const QString setup = QStringLiteral(DORVENYA_WINDOWS_SETUP);
+    if (QFileInfo::exists(setup))
+        readFile(fromSetup, setup);
+    else
+        m_sources[fromSetup].skip =
+            setup + QStringLiteral(" is missing: build it with tools/build-windows.sh");
 }
 
 // The .res from the script, and a trivial program linked with it: a PE to
 // read whether or not the full Windows build has run.
-void TestWindowsResource::buildFromScript()
-{
-    const QString windres = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-windres"));
+void TestWindowsResource::buildFromScript() {
+    const QString windres =
+        QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-windres"));
     if (windres.isEmpty()) {
         m_sources[fromRes].skip = m_sources[fromTestExe].skip =
             QStringLiteral("x86_64-w64-mingw32-windres is missing (binutils-mingw-w64-x86-64); "
@@ -524,20 +577,24 @@ void TestWindowsResource::buildFromScript()
     QVERIFY2(!cpp.isEmpty(), "no C preprocessor (cpp) for windres");
     const QString res = m_dir.filePath(QStringLiteral("dorvenya.res"));
     const QString rc = QStringLiteral(DORVENYA_SOURCE_DIR "/packaging/windows/dorvenya.rc");
-    RunResult r = run(windres, {QStringLiteral("--preprocessor=") + cpp, QStringLiteral("-O"),
+    RunResult r = run(windres, {QStringLiteral("--preprocessor=") + cpp, QStringLiteral("-I"),
+                                QStringLiteral(DORVENYA_VERSION_INCLUDE_DIR), QStringLiteral("-O"),
                                 QStringLiteral("res"), rc, QStringLiteral("-o"), res});
     QVERIFY2(r.ok(), r.report());
     readFile(fromRes, res);
 
-    const QString gcc = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-gcc-posix"));
+    const QString gcc =
+        QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-gcc-posix"));
     if (gcc.isEmpty()) {
-        m_sources[fromTestExe].skip = QStringLiteral("x86_64-w64-mingw32-gcc-posix is missing (gcc-mingw-w64-x86-64-posix); "
-                                                     "no test program was linked");
+        m_sources[fromTestExe].skip =
+            QStringLiteral("x86_64-w64-mingw32-gcc-posix is missing (gcc-mingw-w64-x86-64-posix); "
+                           "no test program was linked");
         return;
     }
     const QString object = m_dir.filePath(QStringLiteral("dorvenya-res.o"));
-    r = run(windres, {QStringLiteral("-J"), QStringLiteral("res"), QStringLiteral("-O"), QStringLiteral("coff"),
-                      QStringLiteral("-i"), res, QStringLiteral("-o"), object});
+    r = run(windres,
+            {QStringLiteral("-J"), QStringLiteral("res"), QStringLiteral("-O"),
+             QStringLiteral("coff"), QStringLiteral("-i"), res, QStringLiteral("-o"), object});
     QVERIFY2(r.ok(), r.report());
     const QString main = m_dir.filePath(QStringLiteral("main.c"));
     QFile c(main);
@@ -550,8 +607,7 @@ void TestWindowsResource::buildFromScript()
     readFile(fromTestExe, exe);
 }
 
-void TestWindowsResource::readFile(const QString& source, const QString& path)
-{
+void TestWindowsResource::readFile(const QString& source, const QString& path) {
     Source& s = m_sources[source];
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -573,34 +629,31 @@ void TestWindowsResource::readFile(const QString& source, const QString& path)
     s.layout = pe.layout;
 }
 
-void TestWindowsResource::sourceRows()
-{
+void TestWindowsResource::sourceRows() {
     QTest::addColumn<QString>("source");
     for (const QString& source : {fromRes, fromTestExe, fromProgram})
         QTest::newRow(qPrintable(source)) << source;
 }
 
 // Every test's first column names the file its resources come from.
-void TestWindowsResource::init()
-{
+void TestWindowsResource::init() {
     QFETCH(QString, source);
     m_current = &m_sources[source];
     if (!m_current->skip.isEmpty())
         QSKIP(qPrintable(m_current->skip));
-    QVERIFY2(m_current->error.isEmpty(), qPrintable(source + QStringLiteral(": ") + m_current->error));
+    QVERIFY2(m_current->error.isEmpty(),
+             qPrintable(source + QStringLiteral(": ") + m_current->error));
 }
 
 // The one resource of this type, id 1.
-void TestWindowsResource::single(quint16 type, Resource& out)
-{
+void TestWindowsResource::single(quint16 type, Resource& out) {
     const QList<Resource> found = ofType(m_current->resources, type);
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().name, QStringLiteral("#1"));
     out = found.first();
 }
 
-void TestWindowsResource::versionRecord(VersionNode& out)
-{
+void TestWindowsResource::versionRecord(VersionNode& out) {
     Resource r;
     single(rtVersion, r); // 1 is VS_VERSION_INFO
     if (QTest::currentTestFailed())
@@ -611,8 +664,7 @@ void TestWindowsResource::versionRecord(VersionNode& out)
     out = *root;
 }
 
-void TestWindowsResource::icon_isTheProgramIconByteForByte()
-{
+void TestWindowsResource::icon_isTheProgramIconByteForByte() {
     Resource group;
     single(rtGroupIcon, group);
     if (QTest::currentTestFailed())
@@ -644,8 +696,7 @@ void TestWindowsResource::icon_isTheProgramIconByteForByte()
     }
 }
 
-void TestWindowsResource::versionRecord_fixedPart()
-{
+void TestWindowsResource::versionRecord_fixedPart() {
     VersionNode version;
     versionRecord(version);
     if (QTest::currentTestFailed())
@@ -653,8 +704,8 @@ void TestWindowsResource::versionRecord_fixedPart()
     const QByteArray& fixed = version.value;
     QCOMPARE(fixed.size(), 52); // VS_FIXEDFILEINFO
     QCOMPARE(u32(fixed, 0), quint32(0xFEEF04BD));
-    QCOMPARE(versionString(u32(fixed, 8), u32(fixed, 12)), QStringLiteral("1.0.0.0"));
-    QCOMPARE(versionString(u32(fixed, 16), u32(fixed, 20)), QStringLiteral("1.0.0.0"));
+    QCOMPARE(versionString(u32(fixed, 8), u32(fixed, 12)), fourNumbers());
+    QCOMPARE(versionString(u32(fixed, 16), u32(fixed, 20)), fourNumbers());
     QCOMPARE(u32(fixed, 32), quint32(0x40004)); // VOS_NT_WINDOWS32
     QCOMPARE(u32(fixed, 36), quint32(1));       // VFT_APP
 
@@ -667,16 +718,13 @@ void TestWindowsResource::versionRecord_fixedPart()
     QCOMPARE(u16(translation->value, 2), quint16(1200));   // UTF-16
 }
 
-void TestWindowsResource::versionRecord_strings_data()
-{
+void TestWindowsResource::versionRecord_strings_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     const QList<std::pair<QString, QString>> strings = {
-        {"FileVersion", "1.00"},
-        {"ProductVersion", "1.00"},
-        {"ProductName", "4.444 Dorvenya Duası"},
-        {"FileDescription", "4.444 Dorvenya Duası"},
+        {"FileVersion", programVersionText()},   {"ProductVersion", programVersionText()},
+        {"ProductName", "4.444 Dorvenya Duası"}, {"FileDescription", "4.444 Dorvenya Duası"},
         {"OriginalFilename", "dorvenya.exe"},
     };
     for (const QString& source : {fromRes, fromTestExe, fromProgram})
@@ -684,8 +732,7 @@ void TestWindowsResource::versionRecord_strings_data()
             QTest::addRow("%s: %s", qPrintable(source), qPrintable(key)) << source << key << value;
 }
 
-void TestWindowsResource::versionRecord_strings()
-{
+void TestWindowsResource::versionRecord_strings() {
     QFETCH(QString, key);
     QFETCH(QString, value);
     VersionNode version;
@@ -704,10 +751,41 @@ void TestWindowsResource::versionRecord_strings()
     QCOMPARE(textValue(entry->value), value);
 }
 
+// The setup's own record: the project's version as it is, and as four numbers.
+void TestWindowsResource::setupVersion_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("fixed part") << fromSetup << QString() << fourNumbers();
+    for (const char* key : {"FileVersion", "ProductVersion"})
+        QTest::newRow(key) << fromSetup << QString::fromLatin1(key)
+                           << QStringLiteral(DORVENYA_VERSION);
+}
+
+void TestWindowsResource::setupVersion() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    VersionNode version;
+    versionRecord(version);
+    if (QTest::currentTestFailed())
+        return;
+    if (key.isEmpty()) {
+        QCOMPARE(version.value.size(), 52);
+        QCOMPARE(versionString(u32(version.value, 8), u32(version.value, 12)), value);
+        QCOMPARE(versionString(u32(version.value, 16), u32(version.value, 20)), value);
+        return;
+    }
+    const VersionNode* strings = child(version, QStringLiteral("StringFileInfo"));
+    QVERIFY(strings);
+    QVERIFY(!strings->children.isEmpty());
+    const VersionNode* entry = child(strings->children.first(), key);
+    QVERIFY2(entry, qPrintable(key));
+    QCOMPARE(textValue(entry->value), value);
+}
+
 // 1 is CREATEPROCESS_MANIFEST_RESOURCE_ID: the manifest Windows applies at
 // start; a second one, or one that is no well-formed XML, stops the program.
-void TestWindowsResource::manifest_isTheFileByteForByte()
-{
+void TestWindowsResource::manifest_isTheFileByteForByte() {
     Resource manifest;
     single(rtManifest, manifest);
     if (QTest::currentTestFailed())
@@ -719,8 +797,7 @@ void TestWindowsResource::manifest_isTheFileByteForByte()
     QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
 }
 
-void TestWindowsResource::manifest_settings_data()
-{
+void TestWindowsResource::manifest_settings_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("ns");
     QTest::addColumn<QString>("element");
@@ -734,12 +811,14 @@ void TestWindowsResource::manifest_settings_data()
         const char* value;
     };
     const Setting settings[] = {
-        {"asInvoker", "urn:schemas-microsoft-com:asm.v3", "requestedExecutionLevel", "level", "asInvoker"},
+        {"asInvoker", "urn:schemas-microsoft-com:asm.v3", "requestedExecutionLevel", "level",
+         "asInvoker"},
         {"Windows 10 and 11", "urn:schemas-microsoft-com:compatibility.v1", "supportedOS", "Id",
          "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"},
-        {"per-monitor DPI", "http://schemas.microsoft.com/SMI/2005/WindowsSettings", "dpiAware", "", "true/pm"},
-        {"per-monitor DPI v2", "http://schemas.microsoft.com/SMI/2016/WindowsSettings", "dpiAwareness", "",
-         "PerMonitorV2, PerMonitor"},
+        {"per-monitor DPI", "http://schemas.microsoft.com/SMI/2005/WindowsSettings", "dpiAware", "",
+         "true/pm"},
+        {"per-monitor DPI v2", "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+         "dpiAwareness", "", "PerMonitorV2, PerMonitor"},
     };
     for (const QString& source : {fromRes, fromTestExe, fromProgram})
         for (const Setting& s : settings)
@@ -748,8 +827,7 @@ void TestWindowsResource::manifest_settings_data()
                 << QString::fromLatin1(s.attribute) << QString::fromLatin1(s.value);
 }
 
-void TestWindowsResource::manifest_settings()
-{
+void TestWindowsResource::manifest_settings() {
     QFETCH(QString, ns);
     QFETCH(QString, element);
     QFETCH(QString, attribute);
@@ -760,12 +838,11 @@ void TestWindowsResource::manifest_settings()
         return;
     const QStringList values = xmlValues(manifest.data, ns, element, attribute);
     QVERIFY2(values.contains(value),
-             qPrintable(element + QStringLiteral(": ")
-                        + (values.isEmpty() ? QStringLiteral("none in ") + ns : values.join(u'|'))));
+             qPrintable(element + QStringLiteral(": ") +
+                        (values.isEmpty() ? QStringLiteral("none in ") + ns : values.join(u'|'))));
 }
 
-void TestWindowsResource::peReader_refusesDamage_data()
-{
+void TestWindowsResource::peReader_refusesDamage_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("damage");
     for (const QString& source : {fromTestExe, fromProgram})
@@ -775,8 +852,7 @@ void TestWindowsResource::peReader_refusesDamage_data()
 
 // Refused with a message naming the fault, never a crash or a read outside
 // the file.
-void TestWindowsResource::peReader_refusesDamage()
-{
+void TestWindowsResource::peReader_refusesDamage() {
     QFETCH(int, damage);
     const Damage& d = damages[damage];
     QVERIFY(!m_current->resources.isEmpty());

@@ -84,6 +84,8 @@ app_pid=""
 press "$setup_box" Return
 
 step "the setup's pages"
+# The program is installed (silently, above): the page says it is renewed
+# there, and what picking another folder does.
 expect_texts "$setup_title" "the folder page" <<'EOF'
 == 4.444 Dorvenya Duası Kurulumu 
 &Kur
@@ -91,7 +93,7 @@ Vazgeç
 Hedef Dizinin Seçimi
 4.444 Dorvenya Duası programının kurulacağı dizini seçin.
 &Gözat...
-4.444 Dorvenya Duası aşağıdaki dizinde kurulacak. Farklı bir dizinde kurmak için Gözat düğmesine basıp başka bir dizin seçin. Kurulumu başlatmak için Kur düğmesine basın.
+4.444 Dorvenya Duası şu anda aşağıdaki dizinde kurulu ve orada yenilenecek. Başka bir dizin seçerseniz program oraya kurulur ve bu dizindeki kopyası kaldırılır; sayınız silinmez. Kurulumu başlatmak için Kur düğmesine basın.
 Hedef Dizin
 EOF
 press "$setup_title" Return
@@ -104,12 +106,15 @@ expect_texts "$setup_title" "the finish page" 300 <<'EOF'
 Vazgeç
 4.444 Dorvenya Duası kurulumu tamamlandı
 4.444 Dorvenya Duası programını çalıştır
+Masaüstüne kısayol koy
 EOF
-# Finish with the program started, as the page offers.
+# Finish with the program started, as the page offers; the desktop's
+# shortcut is made only when its box is ticked.
 press "$setup_title" Return
 wait_wizard "the setup"
 [ "$wizard_rc" -eq 0 ] || fail "the setup ended with exit code $wizard_rc"
 wait_for 300 window_shown "$main_title" || fail "the finish page did not start the program"
+[ -e "$user_dir/Desktop/4.444 Dorvenya Duası.lnk" ] && fail "a desktop shortcut was made though its box was not ticked"
 
 step "the uninstaller asks to close the running program; cancelled, it removes nothing"
 "$WINE" "$install_dir_win\\kaldir.exe" >>"$work/setup.log" 2>&1
