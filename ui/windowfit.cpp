@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBlock>
@@ -39,31 +38,37 @@ QFont scaledFont(QFont font, qreal scale) {
 
 // Whether a multi-line box shows all its text: every line within its width,
 // the last line's bottom within the part of the box that no control stacked
-// above it covers.
-bool textShowsWhole(QPlainTextEdit* box) {
-    // Laid out now at its new size and font, even before the window shows.
-    QResizeEvent resized(box->size(), box->size());
-    QCoreApplication::sendEvent(box, &resized);
-    const QTextDocument* document = box->document();
-    const qreal width = box->viewport()->width() - 2 * document->documentMargin();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const QTextLayout* layout = block.layout();
-        for (int i = 0; layout && i < layout->lineCount(); ++i)
-            if (layout->lineAt(i).naturalTextWidth() > width)
-                return false;
-    }
+// above it covers. Measured as the box lays its text out (line by line,
+// leading included, within the document's margin), at its size and font as
+// they are now, also before the window shows.
+bool textShowsWhole(const QPlainTextEdit* box) {
     const QWidget* parent = box->parentWidget();
-    int limit = box->viewport()->mapTo(parent, QPoint(0, box->viewport()->height())).y();
+    const QRect inside = box->contentsRect().translated(box->pos());
+    int limit = inside.y() + inside.height();
     const QObjectList& siblings = parent->children();
     for (qsizetype i = siblings.indexOf(box) + 1; i < siblings.size(); ++i) {
         const auto* above = qobject_cast<const QWidget*>(siblings[i]);
         if (above && !above->isWindow() && above->geometry().intersects(box->geometry()))
             limit = qMin(limit, above->geometry().top());
     }
-    QTextCursor end(box->document());
-    end.movePosition(QTextCursor::End);
-    const QRect last = box->cursorRect(end);
-    return box->viewport()->mapTo(parent, last.bottomLeft()).y() + 1 <= limit;
+    const QTextDocument* document = box->document();
+    const qreal margin = document->documentMargin();
+    const qreal width = inside.width() - 2 * margin;
+    qreal height = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextLayout layout(block.text(), box->font());
+        layout.setTextOption(document->defaultTextOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            height += line.height();
+            if (line.naturalTextWidth() > width)
+                return false;
+        }
+        layout.endLayout();
+    }
+    return inside.y() + margin + height <= limit;
 }
 
 // Whether a one-line box shows all its text within its edges.
@@ -194,7 +199,7 @@ void WindowFit::setFontScale(qreal scale) {
 
 bool WindowFit::textsShowWhole() const {
     for (const Control& c : m_controls) {
-        if (auto* box = qobject_cast<QPlainTextEdit*>(c.widget.data())) {
+        if (const auto* box = qobject_cast<const QPlainTextEdit*>(c.widget.data())) {
             if (!textShowsWhole(box))
                 return false;
         } else if (auto* line = qobject_cast<QLineEdit*>(c.widget.data())) {
@@ -229,8 +234,14 @@ void WindowFit::fitOnScreen() {
     if (!screen)
         return;
     const QWindow* handle = m_window->windowHandle();
-    fitInto(screen->availableGeometry(),
-            m_framed && handle ? handle->frameMargins() : expectedFrame(m_window));
+    QMargins frame = m_framed && handle ? handle->frameMargins() : expectedFrame(m_window);
+    // At a ratio such as 1.5 the frame and the screen are rounded to whole
+    // device-independent pixels, each side by up to half of one: a pixel
+    // more on each side keeps the whole frame on the screen.
+    const qreal ratio = handle ? handle->devicePixelRatio() : screen->devicePixelRatio();
+    if (ratio != std::floor(ratio))
+        frame += QMargins(1, 1, 1, 1);
+    fitInto(screen->availableGeometry(), frame);
 }
 
 bool WindowFit::eventFilter(QObject* watched, QEvent* event) {

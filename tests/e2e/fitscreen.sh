@@ -48,16 +48,17 @@ frame_of() {
 }
 
 # Window $2 (named $1 in the report) shows its frame within the screen;
-# prints the client's width.
+# sets client_width.
 check_within() {
-    local what=$1 win=$2 fx fy fw fh cw ch
+    local what=$1 win=$2 frame fx fy fw fh cw ch
     sleep 0.5 # the window manager's frame and any fitting after it
-    read -r fx fy fw fh cw ch <<<"$(frame_of "$win")" || { fail "$label: no frame for $what"; return 1; }
-    echo "$label: $what with its frame ${fw}x${fh} at ($fx, $fy), client ${cw}x${ch}" >&2
+    frame=$(frame_of "$win") || { fail "$label: no frame for $what"; client_width=0; return 1; }
+    read -r fx fy fw fh cw ch <<<"$frame"
+    echo "$label: $what with its frame ${fw}x${fh} at ($fx, $fy), client ${cw}x${ch}"
     if [ "$fx" -lt 0 ] || [ "$fy" -lt 0 ] || [ $((fx + fw)) -gt "$width" ] || [ $((fy + fh)) -gt "$height" ]; then
         fail "$label: $what ${fw}x${fh} at ($fx, $fy) is not within ${width}x${height}"
     fi
-    echo "$cw"
+    client_width=$cw
 }
 
 shot() {
@@ -100,7 +101,8 @@ for case in "${cases[@]}"; do
 
     wait_for 100 has_window '^4\.444 Dorvenya Duası$' || { fail "$label: no main window"; stop_all; continue; }
     main=$(window_named '^4\.444 Dorvenya Duası$')
-    cw=$(check_within "the main window" "$main")
+    check_within "the main window" "$main"
+    cw=$client_width
     if [ -n "$laid_out" ] && [ "$cw" != "$laid_out" ]; then
         fail "$label: the main window is $cw pixels wide, $laid_out as laid out"
     fi
@@ -113,7 +115,7 @@ for case in "${cases[@]}"; do
     click_layout "$main" "$cw" 488 236
     if wait_for 100 has_window '^Yardım$'; then
         help=$(window_named '^Yardım$')
-        check_within "the help window" "$help" >/dev/null
+        check_within "the help window" "$help"
         shot help
         xdotool windowactivate --sync "$help" 2>/dev/null
         xdotool key --clearmodifiers Return
@@ -127,7 +129,7 @@ for case in "${cases[@]}"; do
     click_layout "$main" "$cw" 488 196
     if wait_for 100 has_window '^Dikkat!$'; then
         box=$(window_named '^Dikkat!$')
-        check_within "the reset question" "$box" >/dev/null
+        check_within "the reset question" "$box"
         shot question
         xdotool windowactivate --sync "$box" 2>/dev/null
         xdotool key --clearmodifiers Escape

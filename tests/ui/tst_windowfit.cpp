@@ -216,6 +216,8 @@ void TestWindowFit::window_fitsAvailableArea() {
 
     // The largest scale: the frame takes the whole width or height.
     const qreal scale = fit->scale();
+    qInfo("drawn at %.3f, its fonts at %.3f: %s", scale, fit->fontScale(),
+          qPrintable(rectText(framed)));
     QVERIFY(scale < 1);
     QVERIFY2(framed.width() >= available.width() - 1 || framed.height() >= available.height() - 1,
              qPrintable(rectText(framed) + QStringLiteral(" in ") + rectText(available)));
