@@ -50,9 +50,16 @@ frame_of() {
 # Window $2 (named $1 in the report) shows its frame within the screen;
 # sets client_width.
 check_within() {
-    local what=$1 win=$2 frame fx fy fw fh cw ch
-    sleep 0.5 # the window manager's frame and any fitting after it
-    frame=$(frame_of "$win") || { fail "$label: no frame for $what"; client_width=0; return 1; }
+    local what=$1 win=$2 frame="" before fx fy fw fh cw ch
+    # Once the window manager's frame and any fitting after it are done: the
+    # same frame twice in a row.
+    for ((i = 0; i < 30; i++)); do
+        before=$frame
+        sleep 0.3
+        frame=$(frame_of "$win") || frame=""
+        [ -n "$frame" ] && [ "$frame" = "$before" ] && break
+    done
+    [ -n "$frame" ] || { fail "$label: no frame for $what"; client_width=0; return 1; }
     read -r fx fy fw fh cw ch <<<"$frame"
     echo "$label: $what with its frame ${fw}x${fh} at ($fx, $fy), client ${cw}x${ch}"
     if [ "$fx" -lt 0 ] || [ "$fy" -lt 0 ] || [ $((fx + fw)) -gt "$width" ] || [ $((fy + fh)) -gt "$height" ]; then
