@@ -94,7 +94,7 @@ for case in "${cases[@]}"; do
     pids+=("$xvfb_pid")
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
 "
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    openbox --sm-disable >>"$work/program.log" 2>&1 &
     pids+=($!)
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     wait_for 100 wm_running || { fail "openbox did not start"; stop_all; continue; }
@@ -153,4 +153,9 @@ for case in "${cases[@]}"; do
     stop_all
 done
 
-[ "$failures" -eq 0 ] && echo "PASS" || { echo "$failures failure(s)"; exit 1; }
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s); the program's output:"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "PASS"
