@@ -141,12 +141,17 @@ WindowFit::WindowFit(QWidget* window, Placement placement)
         const QRect outer = widget->geometry();
         const QRect inside = widget->contentsRect().translated(outer.topLeft());
         const auto* box = qobject_cast<QPlainTextEdit*>(widget);
+        const auto* line = qobject_cast<QLineEdit*>(widget);
+        // The texts the window is laid out with: the help boxes' and the
+        // contact line's. A one-line box still empty now (the count, read
+        // later) shows what it is given, whole or cut off, at any scale.
+        const bool keepWhole = box || (line && !line->text().isEmpty());
         m_controls.append(
             {widget, inside,
              QMargins(inside.left() - outer.left(), inside.top() - outer.top(),
                       outer.right() - inside.right(), outer.bottom() - inside.bottom()),
              widget->font(), widget->testAttribute(Qt::WA_SetFont),
-             box ? box->document()->documentMargin() : -1});
+             box ? box->document()->documentMargin() : -1, keepWhole});
     }
     // Made now, so that where the system knows the frame before the window
     // shows, it is known here; its first exposure tells the frame on X11.
@@ -199,6 +204,8 @@ void WindowFit::setFontScale(qreal scale) {
 
 bool WindowFit::textsShowWhole() const {
     for (const Control& c : m_controls) {
+        if (!c.keepWhole)
+            continue;
         if (const auto* box = qobject_cast<const QPlainTextEdit*>(c.widget.data())) {
             if (!textShowsWhole(box))
                 return false;

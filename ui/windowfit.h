@@ -70,6 +70,7 @@ class WindowFit : public QObject {
         QFont font;       // as laid out
         bool ownFont;     // else the platform's default for the control
         qreal textMargin; // a multi-line box's document margin, else -1
+        bool keepWhole;   // a text box whose text is to show whole when scaled
     };
 
     QWidget* m_window;
