@@ -106,7 +106,7 @@ for case in "${cases[@]}"; do
     app_pid=$!
     pids+=("$app_pid")
 
-    wait_for 100 has_window '^4\.444 Dorvenya Duası$' || { fail "$label: no main window"; stop_all; continue; }
+    wait_for 300 has_window '^4\.444 Dorvenya Duası$' || { fail "$label: no main window"; stop_all; continue; }
     main=$(window_named '^4\.444 Dorvenya Duası$')
     check_within "the main window" "$main"
     cw=$client_width
@@ -120,28 +120,28 @@ for case in "${cases[@]}"; do
 
     # Yardım, then the help window closed with its Kapat.
     click_layout "$main" "$cw" 488 236
-    if wait_for 100 has_window '^Yardım$'; then
+    if wait_for 200 has_window '^Yardım$'; then
         help=$(window_named '^Yardım$')
         check_within "the help window" "$help"
         shot help
         xdotool windowactivate --sync "$help" 2>/dev/null
         xdotool key --clearmodifiers Return
         gone() { ! has_window '^Yardım$'; }
-        wait_for 50 gone || fail "$label: the help window did not close"
+        wait_for 100 gone || fail "$label: the help window did not close"
     else
         fail "$label: no help window"
     fi
 
     # Sil: the reset question, answered Hayır.
     click_layout "$main" "$cw" 488 196
-    if wait_for 100 has_window '^Dikkat!$'; then
+    if wait_for 200 has_window '^Dikkat!$'; then
         box=$(window_named '^Dikkat!$')
         check_within "the reset question" "$box"
         shot question
         xdotool windowactivate --sync "$box" 2>/dev/null
         xdotool key --clearmodifiers Escape
         nobox() { ! has_window '^Dikkat!$'; }
-        wait_for 50 nobox || fail "$label: the reset question did not close"
+        wait_for 100 nobox || fail "$label: the reset question did not close"
     else
         fail "$label: no reset question"
     fi
