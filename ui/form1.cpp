@@ -10,13 +10,12 @@
 #include "runtimeerror.h"
 #include "toplevel.h"
 #include "twips.h"
+#include "windowfit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 namespace ui {
 
@@ -125,9 +124,7 @@ Form1::Form1(const std::filesystem::path& countFilePath, std::shared_ptr<Message
     (new EnterKeyFilter(this, m_command2))->watchAll();
 
     resize(twipsSize(8160, 8355));
-    if (const QScreen* screen = this->screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                        screen->availableGeometry()));
+    fitToScreen(this, WindowFit::Placement::Centred);
     m_text1->setFocus();
 
     // The load: author's name and the saved count, before the window shows.

@@ -5,6 +5,7 @@
 #include "helptexts.h"
 #include "toplevel.h"
 #include "twips.h"
+#include "windowfit.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,6 +101,8 @@ Form2::Form2(const std::filesystem::path& countFilePath) {
 
     (new EnterKeyFilter(this, m_kapat2, EnterKeyFilter::Click::OnRelease))->watchAll();
     m_f1->setFocus();
+
+    fitToScreen(this, WindowFit::Placement::System);
 }
 
 } // namespace ui

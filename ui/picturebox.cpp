@@ -65,21 +65,34 @@ QSize PictureBox::sizeForPicture() const {
 }
 
 QImage PictureBox::pictureForRatio(qreal ratio) {
-    if (ratio <= 1 || m_picture.isNull())
+    if ((ratio <= 1 && m_scale == 1) || m_picture.isNull())
         return m_picture;
-    if (!m_forRatio.isNull() && m_forRatio.devicePixelRatio() == ratio)
+    if (!m_forRatio.isNull() && m_forRatio.devicePixelRatio() == ratio &&
+        m_forRatioScale == m_scale)
         return m_forRatio;
     // Decoded only on a screen that needs it; a missing 2x file leaves the 1x.
     QImage doubled(m_doubledPath);
-    if (doubled.isNull() || doubled.size() != m_picture.size() * 2)
-        return m_picture;
-    const QSize device(int(std::lround(m_picture.width() * ratio)),
-                       int(std::lround(m_picture.height() * ratio)));
-    if (device != doubled.size())
-        doubled = doubled.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (doubled.isNull() || doubled.size() != m_picture.size() * 2) {
+        if (m_scale == 1)
+            return m_picture;
+        doubled = m_picture;
+    }
+    const qreal device = ratio * m_scale;
+    const QSize size(int(std::lround(m_picture.width() * device)),
+                     int(std::lround(m_picture.height() * device)));
+    if (size != doubled.size())
+        doubled = doubled.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_forRatio = std::move(doubled);
     m_forRatio.setDevicePixelRatio(ratio);
+    m_forRatioScale = m_scale;
     return m_forRatio;
+}
+
+void PictureBox::setPictureScale(qreal scale) {
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    update();
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {

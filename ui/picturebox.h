@@ -26,8 +26,13 @@ class PictureBox : public QFrame {
     // The outer size that shows the whole picture and the frame.
     QSize sizeForPicture() const;
     // What the box draws at a device pixel ratio: the 1x picture at 1, else
-    // the 2x one, scaled smoothly where the ratio is not 2.
+    // the 2x one, scaled smoothly where the ratio is not 2. Drawn at a
+    // picture scale other than 1, it is the 2x one (or the 1x where there is
+    // none) scaled smoothly to that scale's device pixels.
     QImage pictureForRatio(qreal ratio);
+    // The window is drawn at this scale (1: as laid out).
+    void setPictureScale(qreal scale);
+    qreal pictureScale() const { return m_scale; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,7 +40,9 @@ class PictureBox : public QFrame {
   private:
     QString m_doubledPath;
     QImage m_picture;
-    QImage m_forRatio; // the last one made for a ratio other than 1
+    QImage m_forRatio; // the last one made for a ratio or a scale other than 1
+    qreal m_forRatioScale = 1;
+    qreal m_scale = 1;
 };
 
 } // namespace ui

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Every window opens whole on small screens at large scales: the real program
+# under Xvfb with a window manager (openbox), the scale set as a desktop sets
+# it (Xft.dpi), each window's frame as the window manager reports it
+# (_NET_FRAME_EXTENTS). Where the main window fits as laid out, it keeps its
+# size. Screenshots of the whole screen go to the folder given.
+# Usage: fitscreen.sh PROGRAM [SCREENSHOT_FOLDER]
+set -uo pipefail
+
+program=$1
+shots=${2:-}
+
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
+done
+[ -z "$shots" ] || command -v import >/dev/null || { echo "FAIL: import is missing"; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+stop_all() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    pids=()
+}
+trap 'stop_all; rm -rf "$work"' EXIT
+
+. "$(dirname "$0")/../checks.sh"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+
+window_named() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n1; }
+has_window() { [ -n "$(window_named "$1")" ]; }
+
+# The frame of window $1 as left top width height, screen pixels.
+frame_of() {
+    local info extents x y w h l r t b
+    info=$(xwininfo -id "$1") || return 1
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    w=$(sed -n 's/.*Width: *//p' <<<"$info")
+    h=$(sed -n 's/.*Height: *//p' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] || return 1
+    IFS=, read -r l r t b <<<"$extents"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) $w $h"
+}
+
+# Window $2 (named $1 in the report) shows its frame within the screen;
+# sets client_width.
+check_within() {
+    local what=$1 win=$2 frame="" before fx fy fw fh cw ch
+    # Once the window manager's frame and any fitting after it are done: the
+    # same frame twice in a row.
+    for ((i = 0; i < 30; i++)); do
+        before=$frame
+        sleep 0.3
+        frame=$(frame_of "$win") || frame=""
+        [ -n "$frame" ] && [ "$frame" = "$before" ] && break
+    done
+    [ -n "$frame" ] || { fail "$label: no frame for $what"; client_width=0; return 1; }
+    read -r fx fy fw fh cw ch <<<"$frame"
+    echo "$label: $what with its frame ${fw}x${fh} at ($fx, $fy), client ${cw}x${ch}"
+    if [ "$fx" -lt 0 ] || [ "$fy" -lt 0 ] || [ $((fx + fw)) -gt "$width" ] || [ $((fy + fh)) -gt "$height" ]; then
+        fail "$label: $what ${fw}x${fh} at ($fx, $fy) is not within ${width}x${height}"
+    fi
+    client_width=$cw
+}
+
+shot() {
+    [ -n "$shots" ] || return 0
+    import -window root "$shots/screenshot-fit-$size-$dpi-$1.png"
+}
+
+# Clicks the main window $1 at a point of the layout (device-independent
+# pixels as laid out), wherever the window is drawn at client width $2.
+click_layout() {
+    local win=$1 cw=$2 x=$3 y=$4
+    xdotool mousemove --window "$win" $((x * cw / 544)) $((y * cw / 544)) click 1
+}
+
+# Screen, Xft.dpi, and the main window's client width when it fits as laid
+# out (empty where it must be drawn smaller).
+cases=("1366x768 144 " "1024x768 192 " "1366x768 120 680")
+for case in "${cases[@]}"; do
+    read -r size dpi laid_out <<<"$case"
+    width=${size%x*}
+    height=${size#*x}
+    label="$size at $dpi dpi"
+    step "$label"
+    mkdir -p "$work/$dpi-$size/home"
+    start_xvfb "$work/$dpi-$size" "$size" || exit 1
+    pids+=("$xvfb_pid")
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
+"
+    openbox --sm-disable >>"$work/program.log" 2>&1 &
+    pids+=($!)
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_for 100 wm_running || { fail "openbox did not start"; stop_all; continue; }
+
+    home="$work/$dpi-$size/home"
+    printf '1250\r\n' >"$home/dorvenya.txt"
+    TMPDIR="$work/$dpi-$size" XDG_RUNTIME_DIR="$work/$dpi-$size" HOME="$home" "$program" \
+        >>"$work/program.log" 2>&1 &
+    app_pid=$!
+    pids+=("$app_pid")
+
+    wait_for 300 has_window '^4\.444 Dorvenya Duası$' || { fail "$label: no main window"; stop_all; continue; }
+    main=$(window_named '^4\.444 Dorvenya Duası$')
+    check_within "the main window" "$main"
+    cw=$client_width
+    if [ -n "$laid_out" ] && [ "$cw" != "$laid_out" ]; then
+        fail "$label: the main window is $cw pixels wide, $laid_out as laid out"
+    fi
+    if [ -z "$laid_out" ] && [ "$cw" -ge $((544 * dpi / 96)) ]; then
+        fail "$label: the main window is not drawn smaller ($cw pixels wide)"
+    fi
+    shot main
+
+    # Yardım, then the help window closed with its Kapat.
+    click_layout "$main" "$cw" 488 236
+    if wait_for 200 has_window '^Yardım$'; then
+        help=$(window_named '^Yardım$')
+        check_within "the help window" "$help"
+        shot help
+        xdotool windowactivate --sync "$help" 2>/dev/null
+        xdotool key --clearmodifiers Return
+        gone() { ! has_window '^Yardım$'; }
+        wait_for 100 gone || fail "$label: the help window did not close"
+    else
+        fail "$label: no help window"
+    fi
+
+    # Sil: the reset question, answered Hayır.
+    click_layout "$main" "$cw" 488 196
+    if wait_for 200 has_window '^Dikkat!$'; then
+        box=$(window_named '^Dikkat!$')
+        check_within "the reset question" "$box"
+        shot question
+        xdotool windowactivate --sync "$box" 2>/dev/null
+        xdotool key --clearmodifiers Escape
+        nobox() { ! has_window '^Dikkat!$'; }
+        wait_for 100 nobox || fail "$label: the reset question did not close"
+    else
+        fail "$label: no reset question"
+    fi
+
+    # Kapat: the program ends, the count kept.
+    click_layout "$main" "$cw" 488 276
+    expect_clean_end "$app_pid" "$label: the program"
+    [ "$(cat "$home/dorvenya.txt")" = "$(printf '1250\r\n')" ] || fail "$label: the count file changed"
+    stop_all
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s); the program's output:"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "PASS"
