@@ -1,0 +1,10 @@
+#include "heldkey.h"
+
+namespace ui {
+
+// The window manager closes a window on Alt+F4 and tells no key's time.
+quint64 currentInputTime() {
+    return 0;
+}
+
+} // namespace ui
