@@ -143,10 +143,12 @@ bool HeldKeys::keyEvent(QWindow* window, QKeyEvent* key) {
         // press: the repeat of a key held since before we had the keyboard.
         const bool pairsStray =
             time != 0 && state.strayUp != 0 && since(time, state.strayUp) <= repeatPairGap;
-        if (state.down || key->isAutoRepeat() || pairsStray) {
+        if (key->isAutoRepeat() || pairsStray) {
             state.down = true;
             return true;
         }
+        // Down already, yet not a repeat: its release went to a window that
+        // a box blocked, where Qt drops keys unseen. This is a new press.
         state.down = true;
         state.window = shownAfter(window, time) ? nullptr : window;
         return !state.window;

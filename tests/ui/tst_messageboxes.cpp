@@ -242,12 +242,19 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce_data() {
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<QString>("shownWithBox"); // the count text while the box shows
     QTest::addColumn<QByteArray>("savedAfter");
-    // The read-only file is not replaced; made writable again, it takes the next count.
-    QTest::newRow("error box") << QByteArray("101\r\n") << true << "Hata"
-                               << "101" << QByteArray("102\r\n");
-    // The press after 4444: the completion message, then 0.
-    QTest::newRow("completion box") << QByteArray("4444\r\n") << false << "Dikkat!"
-                                    << "4444" << QByteArray("1\r\n");
+    // Where the Enter that showed the box comes up: in the box, or in the
+    // main window when it came up before the box had the keyboard, where Qt
+    // drops it unseen, as the box blocks that window.
+    QTest::addColumn<bool>("upInMain");
+    for (const bool upInMain : {false, true}) {
+        const char* up = upInMain ? "up in the main window" : "up in the box";
+        // The read-only file is not replaced; made writable again, it takes the next count.
+        QTest::addRow("error box, %s", up) << QByteArray("101\r\n") << true << "Hata"
+                                           << "101" << QByteArray("102\r\n") << upInMain;
+        // The press after 4444: the completion message, then 0.
+        QTest::addRow("completion box, %s", up) << QByteArray("4444\r\n") << false << "Dikkat!"
+                                                << "4444" << QByteArray("1\r\n") << upInMain;
+    }
 }
 
 // The Enter that closes a message box leaves the main window's next Enter to
@@ -258,6 +265,7 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     QFETCH(QString, boxTitle);
     QFETCH(QString, shownWithBox);
     QFETCH(QByteArray, savedAfter);
+    QFETCH(bool, upInMain);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("dorvenya.txt"));
@@ -282,8 +290,11 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     // and the key comes up while the box is shown.
     bool up = false;
     QTimer::singleShot(0, [] { enterKey(QTest::Press); });
-    QTimer::singleShot(150, [&up] {
-        enterKey(QTest::Release);
+    QTimer::singleShot(150, [&up, upInMain, &form] {
+        if (upInMain)
+            QTest::keyEvent(QTest::Release, form->windowHandle(), Qt::Key_Return);
+        else
+            enterKey(QTest::Release);
         up = true;
     });
     whenBoxShows([&](QMessageBox* box) {
