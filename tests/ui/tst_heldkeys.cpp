@@ -262,7 +262,7 @@ void TestHeldKeys::type(Script& script, int key, Arrival arrival,
         up = 500 + 10 * 33 + 15;
     }
     if (beforeUp) {
-        script.act([] {}, 300);
+        script.act([] {}, 150);
         script.act([this, beforeUp] { *beforeUp = outcome(); });
     }
     script.act([this, start, key, up, upWindow] {
@@ -271,7 +271,7 @@ void TestHeldKeys::type(Script& script, int key, Arrival arrival,
         m_clock.advance(up);
     });
     // A button pressed by a key's release may answer a moment later.
-    script.act([] {}, 300);
+    script.act([] {}, 150);
 }
 
 void TestHeldKeys::buttonKeys_data() {
