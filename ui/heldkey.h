@@ -16,7 +16,7 @@ namespace ui {
 // One physical press of a key that presses buttons (Enter, the keypad's
 // Enter, Space; in a message box every key but Tab and the modifiers) acts
 // at most once, and only in the window that saw it go down:
-// - its repeats never reach a widget. Windows sends them flagged. An X
+// - its repeats never reach a widget. Qt flags Windows' repeats. An X
 //   server sends a release and a press for each, which Qt flags only when
 //   both have arrived by the time it reads the release, so a release is held
 //   back for a moment: a press of the same key at (nearly) the same time

@@ -167,7 +167,6 @@ hold_key() { # KEY SECONDS
     sleep "$2"
     xdotool keyup "$1"
 }
-xset r on 2>/dev/null
 
 step "Say clicked with the mouse, then Space held 2 s on it: each hold counts once, three times"
 printf '100\r\n' >"$count_file"
