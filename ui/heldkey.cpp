@@ -1,5 +1,6 @@
 #include "heldkey.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -32,12 +33,18 @@ QWidget* widgetOf(const QWindow* window) {
     return nullptr;
 }
 
-bool pressesButtons(const QWindow* window, const QKeyEvent* key) {
+bool pressesButtons(const QWindow* window, const QKeyEvent* key, bool spaceDown) {
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
         return true;
+    case Qt::Key_Space: {
+        // On a button; in a text box it types, and a held one types on.
+        if (spaceDown)
+            return true;
+        const QWidget* top = widgetOf(window);
+        return top && qobject_cast<const QAbstractButton*>(top->focusWidget());
+    }
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Shift:
@@ -117,7 +124,7 @@ bool HeldKeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool HeldKeys::keyEvent(QWindow* window, QKeyEvent* key) {
-    if (!pressesButtons(window, key))
+    if (!pressesButtons(window, key, m_keys.value(Qt::Key_Space).down))
         return false;
     const int code = key->key();
     const quint64 time = key->timestamp();

@@ -14,7 +14,8 @@ class QWindow;
 namespace ui {
 
 // One physical press of a key that presses buttons (Enter, the keypad's
-// Enter, Space; in a message box every key but Tab and the modifiers) acts
+// Enter, Space on a button; in a message box every key but Tab and the
+// modifiers) acts
 // at most once, and only in the window that saw it go down:
 // - its repeats never reach a widget. Qt flags Windows' repeats. An X
 //   server sends a release and a press for each, which Qt flags only when

@@ -14,10 +14,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -159,6 +161,8 @@ class TestHeldKeys : public QObject {
     void cleanup();
     void buttonKeys_data();
     void buttonKeys();
+    void helpWindow_heldSpaceTypesOn_data();
+    void helpWindow_heldSpaceTypesOn();
     void helpWindow_earlierPressDoesNotClose_data();
     void helpWindow_earlierPressDoesNotClose();
     void keysTypedWhileBusy_leaveTheBoxOpen_data();
@@ -425,6 +429,40 @@ void TestHeldKeys::buttonKeys() {
              focus == QLatin1String("help's Kapat") ? QStringLiteral("Kapat") : focus);
     QCOMPARE(seenBeforeUp, beforeUp);
     QCOMPARE(seen, expected);
+}
+
+void TestHeldKeys::helpWindow_heldSpaceTypesOn_data() {
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("Windows repeats") << true;
+    QTest::newRow("X11 pairs") << false;
+}
+
+// Space held in the editable help box types a space for each repeat, as
+// any held letter does: it presses no button there.
+void TestHeldKeys::helpWindow_heldSpaceTypesOn() {
+    QFETCH(bool, flagged);
+    ui::Form1* form = openMain("500\r\n");
+    QVERIFY(form);
+    form->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
+    QPointer<ui::Form2> help = form->helpWindow();
+    QVERIFY(help && QTest::qWaitForWindowActive(help));
+    auto* f2 = help->findChild<QPlainTextEdit*>(QStringLiteral("F2"));
+    f2->setFocus();
+    f2->moveCursor(QTextCursor::End);
+    const QString before = f2->toPlainText();
+
+    const quint64 start = m_clock.now();
+    QWindow* window = help->windowHandle();
+    sendKey(window, QEvent::KeyPress, Qt::Key_Space, false, start);
+    for (quint64 at = 660; at < 660 + 5 * 40; at += 40) {
+        sendKey(window, QEvent::KeyRelease, Qt::Key_Space, flagged, start + at);
+        sendKey(window, QEvent::KeyPress, Qt::Key_Space, flagged, start + at);
+    }
+    sendKey(window, QEvent::KeyRelease, Qt::Key_Space, false, start + 900);
+    m_clock.advance(900);
+    QTest::qWait(100);
+    QCOMPARE(f2->toPlainText(), before + QString(6, QLatin1Char(' ')));
+    QVERIFY(help && help->isVisible());
 }
 
 void TestHeldKeys::helpWindow_earlierPressDoesNotClose_data() {
