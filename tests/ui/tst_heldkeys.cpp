@@ -295,6 +295,10 @@ void TestHeldKeys::buttonKeys_data() {
     const QByteArray s500 = "500\r\n";
     const Focus foci[] = {
         {"Say", {"501", "501\r\n", true, false, ""}, {"500", s500, true, false, ""}},
+        // The completion box stays up until a new press.
+        {"Say at 4444",
+         {"4444", "4444\r\n", true, false, "Dikkat!"},
+         {"4444", "4444\r\n", true, false, ""}},
         {"Sil", {"500", s500, true, false, "Dikkat!"}, {"500", s500, true, false, ""}},
         {"Yardım", {"500", s500, true, true, ""}, {"500", s500, true, false, ""}},
         {"Kapat", {"<closed>", s500, false, false, ""}, {"500", s500, true, false, ""}},
@@ -323,7 +327,7 @@ void TestHeldKeys::buttonKeys_data() {
         for (const Focus& f : foci)
             for (const auto& a : arrivals) {
                 const bool mainWindowButton =
-                    QByteArrayView(f.name) == "Say" || QByteArrayView(f.name) == "Sil" ||
+                    QByteArrayView(f.name).startsWith("Say") || QByteArrayView(f.name) == "Sil" ||
                     QByteArrayView(f.name) == "Yardım" || QByteArrayView(f.name) == "Kapat";
                 // Enter acts in the main window when it goes down; every other
                 // window, and Space everywhere, act when the key comes up.
@@ -347,12 +351,14 @@ void TestHeldKeys::buttonKeys() {
     QFETCH(Outcome, expected);
 
     const bool completion = focus == QLatin1String("Tamam");
-    ui::Form1* form = openMain(completion ? "4444\r\n" : "500\r\n");
+    const bool at4444 = completion || focus == QLatin1String("Say at 4444");
+    ui::Form1* form = openMain(at4444 ? "4444\r\n" : "500\r\n");
     QVERIFY(form);
     const auto button = [this](const char* name) {
         return m_form->findChild<QPushButton*>(QLatin1String(name));
     };
     const QHash<QString, const char*> mainButtons = {{QStringLiteral("Say"), "Command2"},
+                                                     {QStringLiteral("Say at 4444"), "Command2"},
                                                      {QStringLiteral("Sil"), "Command1"},
                                                      {QStringLiteral("Yardım"), "Command4"},
                                                      {QStringLiteral("Kapat"), "Command3"}};
@@ -425,8 +431,12 @@ void TestHeldKeys::buttonKeys() {
     script.start();
     QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 30000);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
-    QCOMPARE(focused.remove(QLatin1Char('&')),
-             focus == QLatin1String("help's Kapat") ? QStringLiteral("Kapat") : focus);
+    QString caption = focus;
+    if (focus == QLatin1String("help's Kapat"))
+        caption = QStringLiteral("Kapat");
+    else if (focus == QLatin1String("Say at 4444"))
+        caption = QStringLiteral("Say");
+    QCOMPARE(focused.remove(QLatin1Char('&')), caption);
     QCOMPARE(seenBeforeUp, beforeUp);
     QCOMPARE(seen, expected);
 }
