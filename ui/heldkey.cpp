@@ -78,6 +78,7 @@ HeldKeys::HeldKeys(QObject* parent) : QObject(parent) {
     m_settle.setInterval(settleMs);
     connect(&m_settle, &QTimer::timeout, this, &HeldKeys::settle);
     qApp->installEventFilter(this);
+    watchInputTimes();
 }
 
 bool HeldKeys::eventFilter(QObject* watched, QEvent* event) {

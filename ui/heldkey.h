@@ -75,8 +75,10 @@ class HeldKeys : public QObject {
 // Enter or the keypad's Enter.
 bool isEnterKey(const QKeyEvent* key);
 
-// The time stamp of the input message being handled, on the key events'
-// clock; 0 where the system does not tell (a close by Alt+F4 comes as no key).
+// Starts keeping what currentInputTime() needs.
+void watchInputTimes();
+// For a close: the time of the Alt+F4 that made it, on the key events'
+// clock, once; 0 where the system does not tell, or for another close.
 quint64 currentInputTime();
 
 } // namespace ui
