@@ -120,7 +120,7 @@ if start_program; then
         fail "no error box while the count file was held"
     fi
     wait "$holder_pid" 2>/dev/null
-    expect_count 102 "after the error box: the count shown, saved by the next Enter"
+    expect_count 101 "after the error box: no count saved while the file was held"
     close_program
 fi
 
