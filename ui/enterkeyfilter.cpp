@@ -9,7 +9,9 @@
 namespace ui {
 
 EnterKeyFilter::EnterKeyFilter(QWidget* window, QPushButton* defaultButton, Click click)
-    : QObject(window), m_window(window), m_defaultButton(defaultButton), m_click(click) {}
+    : QObject(window), m_window(window), m_defaultButton(defaultButton), m_click(click) {
+    HeldKeys::install();
+}
 
 void EnterKeyFilter::watchAll() {
     watch(m_window);
@@ -26,21 +28,20 @@ bool EnterKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    // One press, one click: a held key must not count on by itself.
-    const bool repeat = m_held.isRepeat(key);
     if (!isEnterKey(key))
         return false;
+    // Sent straight to a widget (not through its window), a repeat may still
+    // come flagged: one press, one click.
+    if (key->isAutoRepeat())
+        return true;
     if (event->type() == QEvent::KeyRelease) {
-        // Only the release of a press this window saw: a key held down
-        // when the window opened comes up here without a press.
-        if (m_click != Click::OnRelease || !m_pressed || repeat)
+        // Only the release of a press this window saw.
+        if (m_click != Click::OnRelease || !m_pressed)
             return false;
         m_pressed = false;
         clickButton();
         return true;
     }
-    if (repeat)
-        return true;
 
     QWidget* focus = m_window->focusWidget();
     if (auto* edit = qobject_cast<QPlainTextEdit*>(focus);

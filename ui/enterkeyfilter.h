@@ -11,9 +11,10 @@ class QWidget;
 namespace ui {
 
 // Gives a plain window the Enter key of a dialog: Enter clicks the push
-// button that has the focus, or else the window's default button. A held
-// Enter counts once, so the key's auto-repeat presses are dropped. In an
-// editable multi-line box Ctrl+Enter types a line break instead.
+// button that has the focus, or else the window's default button. In an
+// editable multi-line box Ctrl+Enter types a line break instead. The keys
+// come through HeldKeys, which it installs: one press and one release for
+// each time the key goes down.
 class EnterKeyFilter : public QObject {
   public:
     enum class Click {
@@ -44,7 +45,6 @@ class EnterKeyFilter : public QObject {
     Click m_click;
     // A new press of Enter in this window waits for its release.
     bool m_pressed = false;
-    HeldEnter m_held;
 };
 
 } // namespace ui

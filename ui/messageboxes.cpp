@@ -26,9 +26,8 @@ void captionOnly(QMessageBox& box) {
 }
 
 // Enter answers with the focused or the default button when it comes up
-// again, so that the key's release stays in the box; a held Enter that
-// opened the box does not answer it (the reset question would be answered
-// "Evet" by the key's auto-repeat alone).
+// again, so that the key's release stays in the box. A key held from
+// before the box showed never reaches it (HeldKeys).
 void answerEnterOnRelease(QMessageBox& box) {
     (new EnterKeyFilter(&box, box.defaultButton(), EnterKeyFilter::Click::OnRelease))->watchAll();
 }
@@ -65,8 +64,9 @@ bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QStri
     QMessageBox box(parent);
     prepare(box, title, text);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Evet"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Hayır"));
+    // E and H answer, as on a Turkish system's own boxes.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Evet"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Hayır"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     captionOnly(box);

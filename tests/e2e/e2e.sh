@@ -49,6 +49,7 @@ expect_file() {
 }
 app_alive() { kill -0 "$app_pid" 2>/dev/null; }
 app_gone() { ! app_alive; }
+window_gone() { ! window_shown "$1"; }
 
 # Visible windows of the program whose title matches $1.
 windows_named() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null; }
@@ -156,6 +157,57 @@ if start_program; then
         fail "no error report for a count file holding abc"
     fi
     file_is abc || { fail "the count file should still hold abc"; file_shows; }
+    close_program
+fi
+
+# Held keys with the X server's own repeat (Xvfb: after 660 ms, 25 a
+# second), which sends each repeat as a release and a press.
+hold_key() { # KEY SECONDS
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+
+step "Say clicked with the mouse, then Space held 2 s on it: each hold counts once, three times"
+printf '100\r\n' >"$count_file"
+if start_program; then
+    xdotool mousemove --window "$main_window" 488 156 click 1 # Say, which takes the focus
+    expect_file 101 "the click on Say"
+    for n in 102 103 104; do
+        xdotool windowfocus --sync "$main_window"
+        hold_key space 2
+        sleep 0.5
+        file_is "$n" || { fail "Space held 2 s on Say should save $n"; file_shows; }
+    done
+    close_program
+fi
+
+step "the focus on Sil, Space held 2 s: the question opens when the key comes up and stays up; three times"
+printf '500\r\n' >"$count_file"
+if start_program; then
+    xdotool windowfocus --sync "$main_window"
+    xdotool key Tab Tab # Text1, Say, Sil
+    for answer in Escape h Escape; do
+        xdotool windowfocus --sync "$main_window"
+        xdotool keydown space
+        sleep 1.5
+        window_shown '^Dikkat!$' && fail "the question opened while Space was still down"
+        sleep 0.5
+        xdotool keyup space
+        if box=$(wait_window '^Dikkat!$'); then
+            sleep 1
+            window_shown '^Dikkat!$' || fail "the question closed by itself after Space on Sil"
+            xdotool windowfocus --sync "$box"
+            xdotool key "$answer"
+            wait_for 50 window_gone '^Dikkat!$' || fail "$answer did not answer the question"
+        else
+            fail "Space on Sil did not open the question"
+        fi
+        file_is 500 || { fail "the count file changed after the question answered $answer"; file_shows; }
+    done
+    # Still 500: the next count saves 501.
+    xdotool mousemove --window "$main_window" 488 156 click 1
+    expect_file 501 "Say after the questions"
     close_program
 fi
 

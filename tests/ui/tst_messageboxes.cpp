@@ -1,6 +1,7 @@
 #include "countfile.h"
 #include "form1.h"
 #include "messageboxes.h"
+#include "windowkeys.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -44,19 +45,25 @@ QString shownText(QMessageBox* box) {
     return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<not accessible>");
 }
 
-void sendEnter(QWidget* target, QEvent::Type type, bool autoRepeat, quint64 timestamp) {
-    QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
-    event.setTimestamp(timestamp);
-    QApplication::sendEvent(target, &event);
+// One clock for every key the tests type.
+KeyClock& keyClock() {
+    static KeyClock keys;
+    return keys;
 }
 
-// Enter as a person types it, through the window system to the window that
-// has the focus at each moment (none for a moment after a box closes): the
-// release goes wherever the focus is once the press has done its work.
+// Enter going down or up, through the window system to the window that has
+// the focus at this moment (none for a moment after a box closes).
+void enterKey(QTest::KeyAction action) {
+    sendWindowKey(QGuiApplication::focusWindow(),
+                  action == QTest::Press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Return,
+                  false, keyClock().now());
+}
+
+// Enter as a person types it: the release goes wherever the focus is once
+// the press has done its work.
 void typeEnter() {
     for (const auto action : {QTest::Press, QTest::Release}) {
-        if (QWindow* focus = QGuiApplication::focusWindow())
-            QTest::keyEvent(action, focus, Qt::Key_Return);
+        enterKey(action);
         QTest::qWait(30);
     }
 }
@@ -119,9 +126,10 @@ void TestMessageBoxes::question_looksAsGiven() {
     QCOMPARE(shown, QStringLiteral("<b>Emin misiniz</b> ?"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttonCount, 2);
-    QCOMPARE(yes, QStringLiteral("Evet"));
-    QCOMPARE(no, QStringLiteral("Hayır"));
-    QCOMPARE(defaultCaption, QStringLiteral("Evet"));
+    // Shown as "Evet" and "Hayır", their first letters answering as keys.
+    QCOMPARE(yes, QStringLiteral("&Evet"));
+    QCOMPARE(no, QStringLiteral("&Hayır"));
+    QCOMPARE(defaultCaption, QStringLiteral("&Evet"));
     QVERIFY(!buttonIcons);
 }
 
@@ -132,6 +140,10 @@ void TestMessageBoxes::question_answers_data() {
     QTest::newRow("click Evet") << "yes" << true;
     QTest::newRow("click Hayır") << "no" << false;
     QTest::newRow("Escape is Hayır") << "escape" << false;
+    QTest::newRow("E is Evet") << "E" << true;
+    QTest::newRow("H is Hayır") << "H" << false;
+    QTest::newRow("Alt+E is Evet") << "Alt+E" << true;
+    QTest::newRow("Alt+H is Hayır") << "Alt+H" << false;
 }
 
 void TestMessageBoxes::question_answers() {
@@ -142,6 +154,10 @@ void TestMessageBoxes::question_answers() {
             QTest::keyClick(box, Qt::Key_Return);
         else if (action == QLatin1String("escape"))
             QTest::keyClick(box, Qt::Key_Escape);
+        else if (action.size() == 1)
+            QTest::keyClick(box, action.at(0).toLatin1());
+        else if (action.startsWith(QLatin1String("Alt+")))
+            QTest::keySequence(box, QKeySequence(action));
         else
             box->button(action == QLatin1String("yes") ? QMessageBox::Yes : QMessageBox::No)
                 ->click();
@@ -158,18 +174,25 @@ void TestMessageBoxes::question_heldEnterDoesNotAnswer_data() {
 
 void TestMessageBoxes::question_heldEnterDoesNotAnswer() {
     QFETCH(bool, marked);
-    // The key held from the press that opened the box repeats into it.
+    // The key held from the press that opened the box repeats into it, and
+    // comes up there.
     bool stillOpenAfterRepeats = false;
     whenBoxShows([&](QMessageBox* box) {
-        QWidget* focused = box->focusWidget() ? box->focusWidget() : box;
-        for (quint64 i = 0, time = 5000; i < 5; ++i, time += 40) {
+        QWindow* window = box->windowHandle();
+        const quint64 start = keyClock().now();
+        for (quint64 i = 0, time = start; i < 5; ++i, time += 40) {
             if (marked) {
-                sendEnter(focused, QEvent::KeyPress, true, 0);
+                sendWindowKey(window, QEvent::KeyRelease, Qt::Key_Return, true, time);
+                sendWindowKey(window, QEvent::KeyPress, Qt::Key_Return, true, time);
             } else {
-                sendEnter(focused, QEvent::KeyRelease, false, time);
-                sendEnter(focused, QEvent::KeyPress, false, time);
+                sendWindowKey(window, QEvent::KeyRelease, Qt::Key_Return, false, time);
+                sendWindowKey(window, QEvent::KeyPress, Qt::Key_Return, false, time);
             }
         }
+        // Nor does its release, which it never saw go down.
+        sendWindowKey(window, QEvent::KeyRelease, Qt::Key_Return, false, start + 215);
+        keyClock().advance(215);
+        QTest::qWait(100);
         stillOpenAfterRepeats = box->isVisible();
         if (stillOpenAfterRepeats)
             box->button(QMessageBox::No)->click();
@@ -232,12 +255,19 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce_data() {
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<QString>("shownWithBox"); // the count text while the box shows
     QTest::addColumn<QByteArray>("savedAfter");
-    // The read-only file is not replaced; made writable again, it takes the next count.
-    QTest::newRow("error box") << QByteArray("101\r\n") << true << "Hata"
-                               << "101" << QByteArray("102\r\n");
-    // The press after 4444: the completion message, then 0.
-    QTest::newRow("completion box") << QByteArray("4444\r\n") << false << "Dikkat!"
-                                    << "4444" << QByteArray("1\r\n");
+    // Where the Enter that showed the box comes up: in the box, or in the
+    // main window when it came up before the box had the keyboard, where Qt
+    // drops it unseen, as the box blocks that window.
+    QTest::addColumn<bool>("upInMain");
+    for (const bool upInMain : {false, true}) {
+        const char* up = upInMain ? "up in the main window" : "up in the box";
+        // The read-only file is not replaced; made writable again, it takes the next count.
+        QTest::addRow("error box, %s", up) << QByteArray("101\r\n") << true << "Hata"
+                                           << "101" << QByteArray("102\r\n") << upInMain;
+        // The press after 4444: the completion message, then 0.
+        QTest::addRow("completion box, %s", up) << QByteArray("4444\r\n") << false << "Dikkat!"
+                                                << "4444" << QByteArray("1\r\n") << upInMain;
+    }
 }
 
 // The Enter that closes a message box leaves the main window's next Enter to
@@ -248,6 +278,7 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     QFETCH(QString, boxTitle);
     QFETCH(QString, shownWithBox);
     QFETCH(QByteArray, savedAfter);
+    QFETCH(bool, upInMain);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("dorvenya.txt"));
@@ -267,19 +298,36 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
 
     QString title, shown;
     bool closedByEnter = false;
+    bool answered = false;
+    // The Enter that counts goes down; the box shows while it is handled,
+    // and the key comes up while the box is shown.
+    bool up = false;
+    QTimer::singleShot(0, [] { enterKey(QTest::Press); });
+    QTimer::singleShot(150, [&up, upInMain, &form] {
+        if (upInMain)
+            QTest::keyEvent(QTest::Release, form->windowHandle(), Qt::Key_Return);
+        else
+            enterKey(QTest::Release);
+        up = true;
+    });
     whenBoxShows([&](QMessageBox* box) {
         title = box->windowTitle();
         shown = text1->text();
         // The keys go to the box once the window system has given it the focus.
-        if (QTest::qWaitFor(
-                [box] { return QGuiApplication::focusWindow() == box->windowHandle(); }))
+        if (QTest::qWaitFor([box, &up] {
+                return up && QGuiApplication::focusWindow() == box->windowHandle();
+            })) {
+            // A finger takes a moment to come down again.
+            QTest::qWait(100);
             typeEnter();
+        }
         closedByEnter = !box->isVisible();
         // Never left open, so that a failure does not wait forever.
         if (!closedByEnter)
             box->buttons().constFirst()->click();
+        answered = true;
     });
-    typeEnter();
+    QTRY_VERIFY(answered && !QApplication::activeModalWidget());
     QCOMPARE(title, boxTitle);
     QCOMPARE(shown, shownWithBox);
     QVERIFY(closedByEnter);

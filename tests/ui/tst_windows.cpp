@@ -6,6 +6,7 @@
 #include "helptexts.h"
 #include "picturebox.h"
 #include "runtimeerror.h"
+#include "windowkeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,13 +40,11 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
+// A key to the focused target, through its window as the window system sends it.
 void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-             bool autoRepeat, quint64 timestamp = 0) {
-    const QString text =
-        (key == Qt::Key_Return || key == Qt::Key_Enter) ? QStringLiteral("\r") : QString();
-    QKeyEvent event(type, key, modifiers, text, autoRepeat);
-    event.setTimestamp(timestamp);
-    QApplication::sendEvent(target, &event);
+             bool autoRepeat, quint64 timestamp) {
+    QVERIFY(target->hasFocus());
+    sendWindowKey(target->window()->windowHandle(), type, key, autoRepeat, timestamp, modifiers);
 }
 
 // A box's font draws at the size asked: a raster face would draw at its
@@ -177,6 +176,7 @@ class TestWindows : public QObject {
     QString m_path;
     std::shared_ptr<FakeMessageBoxes> m_boxes;
     QPointer<Form1> m_form;
+    KeyClock m_keyClock;
 };
 
 // Font files the run adds as a system would have them installed (a
@@ -705,12 +705,16 @@ void TestWindows::heldEnter_countsOnce() {
     QWidget* text1 = control<QWidget>(form, "Text1");
     for (QWidget* target : {text1, command2}) {
         target->setFocus();
-        sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false);
+        const quint64 time = m_keyClock.now();
+        sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time);
         for (int i = 0; i < 10; ++i) {
-            sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, true);
-            sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true);
+            sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, true,
+                    time + 500 + 33 * i);
+            sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true,
+                    time + 500 + 33 * i);
         }
-        sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false);
+        sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 900);
+        m_keyClock.advance(1000);
     }
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("9"));
     QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
@@ -731,7 +735,7 @@ void TestWindows::heldEnter_unmarkedServerRepeats_countOnce() {
     QWidget* target = form->findChild<QWidget*>(focus);
     QVERIFY(target);
     target->setFocus();
-    quint64 time = 100000;
+    quint64 time = m_keyClock.now();
     sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time);
     time += 660;
     for (int i = 0; i < 10; ++i, time += 40) {
@@ -743,6 +747,7 @@ void TestWindows::heldEnter_unmarkedServerRepeats_countOnce() {
     // The next press after the key came up counts again.
     sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time + 200);
     sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 280);
+    m_keyClock.advance(1400);
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("9"));
     QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
 }
@@ -948,12 +953,15 @@ void TestWindows::helpWindow_enterCloses() {
     // A held Enter's repeats and a release without a press here do nothing;
     // a press closes the window when it comes up, so that its release does
     // not fall to the main window.
-    sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true);
-    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false);
+    const quint64 time = m_keyClock.now();
+    sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true, time);
+    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 10);
+    QTest::qWait(100);
     QVERIFY(help && help->isVisible());
-    sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false);
+    sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time + 300);
     QVERIFY(help && help->isVisible());
-    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false);
+    sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 400);
+    m_keyClock.advance(400);
     QTRY_VERIFY(help.isNull());
     // Enter in the help window does not count.
     QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("7"));

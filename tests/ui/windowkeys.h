@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWindow>
+
+// Keys as the window system gives them: to a window, which hands them to its
+// focused widget, stamped on a clock that goes on with the real one. It
+// starts after the application, as near as may be to Qt's own clock for
+// events that come with no stamp (QTest's), which some tests mix with these.
+class KeyClock {
+  public:
+    KeyClock() { m_real.start(); }
+    quint64 now() const { return 1 + quint64(m_real.elapsed()) + m_ahead; }
+    // Moves the clock ahead by the length of a hold the test played at once.
+    void advance(quint64 ms) { m_ahead += ms; }
+
+  private:
+    QElapsedTimer m_real;
+    quint64 m_ahead = 0;
+};
+
+inline void sendWindowKey(QWindow* window, QEvent::Type type, int key, bool autoRepeat,
+                          quint64 time, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (!window)
+        return;
+    if (key == Qt::Key_Enter)
+        modifiers |= Qt::KeypadModifier;
+    QString text;
+    if (key == Qt::Key_Space)
+        text = QStringLiteral(" ");
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        text = QStringLiteral("\r");
+    QKeyEvent event(type, key, modifiers, text, autoRepeat);
+    event.setTimestamp(time);
+    QApplication::sendEvent(window, &event);
+}
