@@ -80,5 +80,9 @@ void watchInputTimes();
 // For a close: the time of the Alt+F4 that made it, on the key events'
 // clock, once; 0 where the system does not tell, or for another close.
 quint64 currentInputTime();
+// Drops the keys typed while the program was busy and not yet read, so that
+// none of them answers the box that is about to open (Alt+F4 among them,
+// which the system would make a close of that box).
+void dropKeysTypedMeanwhile();
 
 } // namespace ui

@@ -9,4 +9,7 @@ quint64 currentInputTime() {
     return 0;
 }
 
+// Keys read later carry the X server's time: HeldKeys tells them apart.
+void dropKeysTypedMeanwhile() {}
+
 } // namespace ui

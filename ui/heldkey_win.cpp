@@ -45,4 +45,45 @@ quint64 currentInputTime() {
     return time;
 }
 
+namespace {
+
+// Windows keeps typed keys in the thread's queue until they are read, and
+// gives them to the window that has the focus then: the box about to open.
+// Presses stamped before it opened are eaten before Qt or the system acts on
+// them; releases go on, so that Qt, which takes a press after a missed
+// release for a repeat, keeps its record of the keys that are down.
+class KeysTypedBefore : public QAbstractNativeEventFilter {
+  public:
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const MSG* msg = static_cast<const MSG*>(message);
+        switch (msg->message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_CHAR:
+        case WM_SYSCHAR:
+        case WM_DEADCHAR:
+        case WM_SYSDEADCHAR:
+            // The tick count wraps after 49 days: compared as a difference.
+            return armed && LONG(msg->time - cutoff) < 0;
+        default:
+            return false;
+        }
+    }
+    bool armed = false;
+    DWORD cutoff = 0;
+};
+
+} // namespace
+
+void dropKeysTypedMeanwhile() {
+    static KeysTypedBefore* filter = [] {
+        auto* f = new KeysTypedBefore;
+        QCoreApplication::instance()->installNativeEventFilter(f);
+        return f;
+    }();
+    // Message times are the tick count at input.
+    filter->cutoff = GetTickCount();
+    filter->armed = true;
+}
+
 } // namespace ui

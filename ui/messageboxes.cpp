@@ -1,6 +1,7 @@
 #include "messageboxes.h"
 
 #include "enterkeyfilter.h"
+#include "heldkey.h"
 
 #include <QDir>
 #include <QIcon>
@@ -50,6 +51,7 @@ QString unguardedText(const QString& folder) {
 }
 
 void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QString& text) {
+    dropKeysTypedMeanwhile();
     QMessageBox box(parent);
     prepare(box, title, text);
     box.setStandardButtons(QMessageBox::Ok);
@@ -61,6 +63,7 @@ void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QS
 }
 
 bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QString& text) {
+    dropKeysTypedMeanwhile();
     QMessageBox box(parent);
     prepare(box, title, text);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -41,7 +41,8 @@ void whenBoxShows(const std::function<void(QMessageBox*)>& answer) {
 
 void clickButton(QMessageBox* box, const QString& caption) {
     for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == caption) {
+        // The question's buttons carry their keys: "&Evet", "&Hayır".
+        if (QString(button->text()).remove(QLatin1Char('&')) == caption) {
             button->click();
             return;
         }
@@ -119,9 +120,11 @@ void TestClosing::closeWithUnsavedCount() {
     say->click();
     QCOMPARE(error, QStringLiteral("Hata"));
     QCOMPARE(text1->text(), QStringLiteral("42"));
-    QCOMPARE(readFile(path), QByteArray("41\r\n"));
-    if (!stillFails)
+    if (!stillFails) {
         entries::release(path);
+        // Read once the holder has let go: on Windows it shares nothing.
+        QCOMPARE(readFile(path), QByteArray("41\r\n"));
+    }
 
     const auto close = [&] {
         if (how == "Kapat")
