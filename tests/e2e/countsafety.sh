@@ -105,9 +105,10 @@ if start_english; then
 fi
 
 step "a full disk: the save fails; closing asks, Evet keeps the window; with room again, closing saves 301"
-# A private mount namespace with a 16 KiB file system as the home, full
-# before the program starts. What the file holds once the program has ended
-# is copied out before the namespace goes.
+# A private mount namespace with a 16 KiB file system as the home, filled
+# once the program has started (and made its lock beside the count file).
+# What the file holds once the program has ended is copied out before the
+# namespace goes.
 if unshare -Urm true 2>/dev/null; then
     namespace=(unshare -Urm)
 elif [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
@@ -120,12 +121,13 @@ if [ ${#namespace[@]} -gt 0 ]; then
     full="$work/full"
     mkdir -p "$full"
     inner='set -e; mount -t tmpfs -o size=16k tmpfs "$1"; printf "300\r\n" >"$1/dorvenya.txt"
-        cat /dev/zero >"$1/filler" 2>/dev/null || true
         set +e; HOME="$1" "$2"; echo "$?" >"$3/status"; cat "$1/dorvenya.txt" >"$3/after"'
     "${namespace[@]}" sh -c "$inner" sh "$full" "$program" "$work" >>"$work/program.log" 2>&1 &
     app_pid=$!
     if main_window=$(wait_window "$main_title"); then
         program_pid=$(xdotool getwindowpid "$main_window")
+        cat /dev/zero >"/proc/$program_pid/root$full/filler" 2>/dev/null
+        [ -s "/proc/$program_pid/root$full/filler" ] || fail "could not fill the disk"
         press_enter "$main_window"
         answer_box '^Hata$' "Enter on a full disk"
         kapat
