@@ -15,7 +15,8 @@ bin=build/default/bench
 # On the real disk, under the build folder: the count files are fsync'ed.
 work=$(mktemp -d "$PWD/$bin/run.XXXXXX")
 # The user's runtime folder in memory, as a desktop session has it
-# (/run/user/UID): the program keeps its lock there.
+# (/run/user/UID), and the temporary folder: the program uses neither (its
+# lock sits beside the count file); they keep Qt's own files off the disk.
 runtime=$(mktemp -d /dev/shm/dorvenya-bench.XXXXXX)
 xvfb_pid=""
 cleanup() {
@@ -38,8 +39,8 @@ mkdir -p "$work/home"
 printf '0\r\n' >"$work/home/dorvenya.txt"
 
 echo "== 1 and 3: start-up to first paint, peak memory (Xvfb $display) =="
-# XDG_RUNTIME_DIR: the program's lock and request file (one program per count file), which
-# each start that ends at its first paint leaves behind.
+# The program's lock and request file (one program per count file) sit beside the count file
+# in $work/home; each start that ends at its first paint leaves them behind.
 startup=$(DISPLAY="$display" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" TMPDIR="$runtime" \
     "$bin/bench_startup" "${STARTUP_RUNS:-60}" "$bin/bench_program_window" "$bin/bench_floor_window" \
     "$bin/bench_text_window")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the Windows program's two windows under Wine, with Windows'
 # own fonts installed (the raster "MS Sans Serif" and Tahoma), at 96 and 144
-# dpi, into docs/. Takes the program folder that tools/build-windows.sh
+# dpi, into docs/; then the whole screen of a laptop, 1366x768 with the
+# taskbar, at 120 and 144 dpi, with each window open on it. Takes the program folder that tools/build-windows.sh
 # stages, or the dorvenya.exe given.
 # Usage: tools/screenshots-windows.sh [PROGRAM_EXE]
 set -uo pipefail
@@ -33,6 +34,34 @@ for dpi in 96 144; do
         import -window "$help" "$out/screenshot-windows-help-$dpi.png"
     else
         fail "$dpi dpi: the help window did not open"
+    fi
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=""
+    "$WINESERVER" -k 2>/dev/null
+    "$WINESERVER" -w
+done
+end_session
+start_session 1366x768
+for dpi in 120 144; do
+    new_prefix "$work/laptop-$dpi"
+    set_dpi "$dpi"
+    printf '1250\r\n' >"$WINEPREFIX/drive_c/dorvenya.txt"
+    # A desktop named "shell" has Wine's taskbar.
+    (cd "$(dirname "$program")" &&
+        exec "$WINE" explorer /desktop=shell,1366x768 "$("$WINE" winepath -w "$program" 2>/dev/null)") \
+        >"$work/laptop-$dpi.log" 2>&1 &
+    app_pid=$!
+    main=$(wait_window '^4\.444 Dorvenya Duası$') || { fail "laptop, $dpi dpi: the main window did not open"; continue; }
+    sleep 2
+    import -window root "$out/screenshot-windows-laptop-main-$dpi.png"
+    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+    xdotool key --clearmodifiers --delay 100 Tab Tab Tab Tab Tab Tab Tab Return
+    if wait_window '^Yardım$' >/dev/null; then
+        sleep 2
+        import -window root "$out/screenshot-windows-laptop-help-$dpi.png"
+    else
+        fail "laptop, $dpi dpi: the help window did not open"
     fi
     kill "$app_pid" 2>/dev/null
     wait "$app_pid" 2>/dev/null

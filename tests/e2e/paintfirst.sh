@@ -53,8 +53,8 @@ chmod +x "$work/hook.sh"
 
 # AddressSanitizer wants to be first in the list; the preload does not mind.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-# XDG_RUNTIME_DIR and TMPDIR: the lock and request file of the one program per
-# count file go with $work.
+# XDG_RUNTIME_DIR and TMPDIR: whatever Qt keeps there goes with $work (the
+# lock and request file sit beside the count file).
 LD_PRELOAD="$faultinject" DORVENYA_FAULT_DIR="$(realpath "$home")" DORVENYA_SYNC_HOOK="$work/hook.sh" \
     TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/tmp" HOME="$home" "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
