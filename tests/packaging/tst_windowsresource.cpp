@@ -158,12 +158,16 @@ void TestWindowsResource::initTestCase() {
     if (QTest::currentTestFailed())
         return;
     const QString program = QStringLiteral(DORVENYA_WINDOWS_EXE);
+    const QString setup = QStringLiteral(DORVENYA_WINDOWS_SETUP);
     if (QFileInfo::exists(program))
         readFile(fromProgram, program);
+    else if (QFileInfo::exists(setup))
+        // One build makes both: the program's rows must not skip unseen.
+        m_sources[fromProgram].error =
+            program + QStringLiteral(" is missing, though the Windows build made ") + setup;
     else
         m_sources[fromProgram].skip =
             program + QStringLiteral(" is missing: build it with tools/build-windows.sh");
-    const QString setup = QStringLiteral(DORVENYA_WINDOWS_SETUP);
     if (QFileInfo::exists(setup))
         readFile(fromSetup, setup);
     else
