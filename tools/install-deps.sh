@@ -43,6 +43,11 @@ test_packages=(
     dbus-daemon
     python3-pyatspi
     imagemagick
+    # the pictures', the icon's and the Windows resources' format facts, read
+    # by tools others keep (ImageMagick above too)
+    file
+    icoutils
+    python3-pefile
     # the picture generator
     fonts-hosny-amiri
     # desktop integration and packaging checks

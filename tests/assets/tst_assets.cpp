@@ -1,13 +1,16 @@
 // The prayer pictures and the window icon as the program receives them:
-// compiled in through the assets library and read back through ":/...".
-#include "imagereaders.h"
-
+// compiled in through the assets library and read back through ":/...". Their
+// format facts are read by tools that others keep: file (libmagic), ImageMagick
+// and icoutils.
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <QResource>
+#include <QStandardPaths>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
@@ -15,8 +18,6 @@
 #include <iterator>
 #include <utility>
 #include <functional>
-
-using namespace imagereaders;
 
 namespace {
 
@@ -31,6 +32,72 @@ QByteArray resource(const QString& name)
 QImage picture(const QString& name)
 {
     return QImage::fromData(resource(name)).convertToFormat(QImage::Format_RGB32);
+}
+
+// A tool run on bytes given on its standard input.
+struct ToolRun {
+    QString error; // empty when it started and ended with 0
+    QByteArray out;
+    QString err; // what it wrote on standard error
+};
+
+ToolRun runTool(const QString& program, const char* package, const QStringList& args,
+                const QByteArray& input)
+{
+    ToolRun r;
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        r.error = QStringLiteral("%1 is missing (Debian's %2; tools/install-deps.sh test "
+                                 "installs it)")
+                      .arg(program, QLatin1String(package));
+        return r;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // the words compared below
+    p.setProcessEnvironment(env);
+    p.start(path, args);
+    if (!p.waitForStarted()) {
+        r.error = path + QStringLiteral(": ") + p.errorString();
+        return r;
+    }
+    p.write(input);
+    p.closeWriteChannel();
+    // A deadline for a hung tool only; a loaded machine is far inside it.
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        r.error = program + QStringLiteral(" did not end within five minutes");
+        return r;
+    }
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        r.error = QStringLiteral("%1 %2 ended with %3: %4")
+                      .arg(program, args.join(u' '))
+                      .arg(p.exitCode())
+                      .arg(r.err);
+    return r;
+}
+
+// The sizes, colour depths and palettes of the ICO's images, in their order.
+struct IcoImage {
+    int size;
+    int bitDepth;
+    int paletteSize; // 0: colours in the pixels, no palette
+};
+const IcoImage icoImages[] = {{48, 24, 0}, {32, 24, 0}, {16, 8, 256}};
+
+// One of the ICO's images as ImageMagick decodes it, its AND mask as alpha:
+// a decoder apart from Qt's, which the program's icon goes through.
+QImage magickIcoImage(const QByteArray& ico, int index, QString* error)
+{
+    const ToolRun r =
+        runTool(QStringLiteral("convert"), "imagemagick",
+                {QStringLiteral("ico:-[%1]").arg(index), QStringLiteral("PNG32:-")}, ico);
+    *error = r.error;
+    return r.error.isEmpty() ? QImage::fromData(r.out, "png").convertToFormat(QImage::Format_ARGB32)
+                             : QImage();
 }
 
 bool isDark(QRgb p) { return qGray(p) < 128; }
@@ -159,11 +226,7 @@ private slots:
     void resourcesCompiledIn();
     void jpegFormat_data();
     void jpegFormat();
-    void jpegReader_catchesFaults_data();
-    void jpegReader_catchesFaults();
     void icoDirectoryAndBitmaps();
-    void icoReader_catchesFaults_data();
-    void icoReader_catchesFaults();
     void icoAgreesWithQtReader();
     void decodedCopies_showTheirSources_data();
     void decodedCopies_showTheirSources();
@@ -223,131 +286,96 @@ void TestAssets::jpegFormat()
     QFETCH(QString, name);
     QFETCH(int, width);
     QFETCH(int, height);
-    const JpegFacts f = readJpeg(resource(name));
-    QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
-    QVERIFY(f.jfifFirst);
-    QCOMPARE(f.frameMarker, 0xC0); // baseline
-    QCOMPARE(f.precision, 8);
-    QCOMPARE(f.width, width);
-    QCOMPARE(f.height, height);
-    QCOMPARE(f.components.size(), 3);
-    QCOMPARE(f.components[0].hSampling, 2); // luminance at full resolution,
-    QCOMPARE(f.components[0].vSampling, 2);
-    for (int i = 1; i < 3; ++i) { // chroma at half in both directions
-        QCOMPARE(f.components[i].hSampling, 1);
-        QCOMPARE(f.components[i].vSampling, 1);
-    }
-    QVERIFY(f.endsWithEoi);
+    const QByteArray bytes = resource(name);
+
+    // libmagic names the frame's coding process, precision, size and components.
+    const ToolRun file =
+        runTool(QStringLiteral("file"), "file", {QStringLiteral("-b"), QStringLiteral("-")}, bytes);
+    QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
+    const QString said = QString::fromUtf8(file.out).trimmed();
+    const QStringList facts = said.split(QStringLiteral(", "));
+    QCOMPARE(facts.value(0), QStringLiteral("JPEG image data"));
+    for (const QString& fact : {QStringLiteral("baseline"), QStringLiteral("precision 8"),
+                                QStringLiteral("%1x%2").arg(width).arg(height),
+                                QStringLiteral("components 3")})
+        QVERIFY2(facts.contains(fact),
+                 qPrintable(QStringLiteral("no \"%1\" in: %2").arg(fact, said)));
+    // JFIF: libmagic finds the word six bytes in, whatever segment holds it;
+    // the segment that holds it is APP0, right after SOI.
+    QVERIFY2(facts.value(1).startsWith(QStringLiteral("JFIF standard ")), qPrintable(said));
+    QVERIFY2(bytes.startsWith("\xFF\xD8\xFF\xE0"), "the first segment is no APP0");
+
+    // ImageMagick decodes it all: luminance at full resolution, the two chroma
+    // components at half in both directions; any warning (a cut file) fails.
+    const ToolRun identify = runTool(QStringLiteral("identify"), "imagemagick",
+                                     {QStringLiteral("-format"),
+                                      QStringLiteral("%[jpeg:sampling-factor]"),
+                                      QStringLiteral("jpeg:-")},
+                                     bytes);
+    QVERIFY2(identify.error.isEmpty(), qPrintable(identify.error));
+    QVERIFY2(identify.err.isEmpty(), qPrintable(identify.err));
+    QCOMPARE(QString::fromUtf8(identify.out), QStringLiteral("2x2,1x1,1x1"));
+    QVERIFY2(bytes.endsWith("\xFF\xD9"), "no EOI marker at the end");
     QCOMPARE(picture(name).size(), QSize(width, height));
-}
-
-// The checks above must be able to fail: feed the reader files that break
-// them and see it tell.
-void TestAssets::jpegReader_catchesFaults_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("readable");
-    QTest::addColumn<int>("frameMarker");
-    QTest::addColumn<bool>("jfif");
-
-    QImage img(32, 16, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    auto encode = [&](bool progressive) {
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter w(&buffer, "jpeg");
-        w.setProgressiveScanWrite(progressive);
-        w.write(img);
-        return out;
-    };
-    const QByteArray baseline = encode(false);
-    QTest::newRow("baseline") << baseline << true << 0xC0 << true;
-    QTest::newRow("progressive") << encode(true) << true << 0xC2 << true;
-    QTest::newRow("cut before the scan") << baseline.left(200) << false << 0 << true;
-    QTest::newRow("not a JPEG") << QByteArray("GIF89a........") << false << 0 << false;
-    QByteArray noJfif = baseline;
-    noJfif[3] = char(0xE1); // APP0 turned into APP1
-    QTest::newRow("no JFIF segment") << noJfif << true << 0xC0 << false;
-}
-
-void TestAssets::jpegReader_catchesFaults()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, readable);
-    QFETCH(int, frameMarker);
-    QFETCH(bool, jfif);
-    const JpegFacts f = readJpeg(bytes);
-    QCOMPARE(f.error.isEmpty(), readable);
-    if (!readable)
-        return;
-    QCOMPARE(f.frameMarker, frameMarker);
-    QCOMPARE(f.jfifFirst, jfif);
-    QCOMPARE(f.width, 32);
-    QCOMPARE(f.height, 16);
 }
 
 void TestAssets::icoDirectoryAndBitmaps()
 {
     const QByteArray bytes = resource(QStringLiteral("icon.ico"));
-    const IcoFacts f = readIco(bytes);
-    QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
-    QCOMPARE(f.type, 1);
-    QCOMPARE(f.entries.size(), 3);
-    const int sizes[] = {48, 32, 16}, depths[] = {24, 24, 8};
+
+    // icoutils reads the bitmaps in the order they lie in the file, and says on
+    // standard error where one disagrees with its directory entry (its size, its
+    // planes), where bytes lie between them and where the file ends short.
+    const ToolRun list = runTool(QStringLiteral("icotool"), "icoutils",
+                                 {QStringLiteral("--list"), QStringLiteral("-")}, bytes);
+    QVERIFY2(list.error.isEmpty(), qPrintable(list.error));
+    QVERIFY2(list.err.isEmpty(), qPrintable(list.err));
+    QStringList bitmaps, shown;
+    for (int i = 0; i < 3; ++i) {
+        const IcoImage& image = icoImages[i];
+        bitmaps << QStringLiteral("--icon --index=%1 --width=%2 --height=%2 --bit-depth=%3 "
+                                  "--palette-size=%4")
+                       .arg(i + 1)
+                       .arg(image.size)
+                       .arg(image.bitDepth)
+                       .arg(image.paletteSize);
+        shown << QStringLiteral("%1x%1 true").arg(image.size);
+    }
+    QCOMPARE(QString::fromUtf8(list.out).trimmed().split(u'\n'), bitmaps);
+
+    // ImageMagick takes them in the directory's order, each AND mask as the
+    // alpha: "true" where no pixel is transparent.
+    const QStringList sizeAndOpaque = {
+        QStringLiteral("-format"), QStringLiteral("%wx%h %[opaque]\\n"), QStringLiteral("ico:-")};
+    const ToolRun identify =
+        runTool(QStringLiteral("identify"), "imagemagick", sizeAndOpaque, bytes);
+    QVERIFY2(identify.error.isEmpty(), qPrintable(identify.error));
+    QVERIFY2(identify.err.isEmpty(), qPrintable(identify.err));
+    QCOMPARE(QString::fromUtf8(identify.out).trimmed().split(u'\n'), shown);
+
+    // The directory entries themselves, by which Windows picks the image it
+    // shows: neither tool reports them, so they are read here.
+    const auto u16 = [&bytes](qsizetype at) {
+        return int(qFromLittleEndian<quint16>(bytes.constData() + at));
+    };
+    const auto u32 = [&bytes](qsizetype at) {
+        return qFromLittleEndian<quint32>(bytes.constData() + at);
+    };
+    QVERIFY(bytes.size() >= 6 + 16 * 3);
+    QCOMPARE(u16(2), 1); // an icon, not a cursor
+    QCOMPARE(u16(4), 3);
     quint32 expectedOffset = 6 + 16 * 3;
     for (int i = 0; i < 3; ++i) {
-        const IcoEntry& e = f.entries[i];
-        QCOMPARE(e.width, sizes[i]);
-        QCOMPARE(e.height, sizes[i]);
-        QCOMPARE(e.bitCount, depths[i]);
-        QCOMPARE(e.bmpBitCount, depths[i]);
-        QCOMPARE(e.planes, 1);
-        QCOMPARE(e.bmpPlanes, 1);
-        QCOMPARE(e.colourCount, 0); // 256 colours and more are written as 0
-        QCOMPARE(e.bmpHeight, 2 * sizes[i]); // XOR bitmap plus AND mask
-        QCOMPARE(e.offset, expectedOffset);  // images follow each other, no gaps
-        expectedOffset += e.bytesInRes;
-        QVERIFY2(e.maskOpaque, "a transparent pixel");
+        const qsizetype entry = 6 + 16 * i;
+        QCOMPARE(int(quint8(bytes[entry])), icoImages[i].size);
+        QCOMPARE(int(quint8(bytes[entry + 1])), icoImages[i].size);
+        QCOMPARE(int(quint8(bytes[entry + 2])), 0); // 256 colours and more are written as 0
+        QCOMPARE(u16(entry + 4), 1);                // planes
+        QCOMPARE(u16(entry + 6), icoImages[i].bitDepth);
+        QCOMPARE(u32(entry + 12), expectedOffset); // images follow each other, no gaps
+        expectedOffset += u32(entry + 8);
     }
-    QCOMPARE(f.entries[2].coloursUsed, 256u);
     QCOMPARE(qsizetype(expectedOffset), bytes.size());
-}
-
-void TestAssets::icoReader_catchesFaults_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("readable");
-    QTest::addColumn<bool>("opaque");
-
-    const QByteArray good = resource(QStringLiteral("icon.ico"));
-    const IcoFacts f = readIco(good);
-    QVERIFY(!f.entries.isEmpty());
-    const IcoEntry& first = f.entries[0];
-    const int maskBytes = 8 * first.height; // 48 bits padded to 64 per row
-    QByteArray hole = good;
-    hole[first.offset + first.bytesInRes - maskBytes] = char(0x80); // bottom-left pixel
-    QByteArray paddingOnly = good;
-    paddingOnly[first.offset + first.bytesInRes - 1] = char(0xFF); // bits beyond the width
-
-    QTest::newRow("as committed") << good << true << true;
-    QTest::newRow("one transparent pixel") << hole << true << false;
-    QTest::newRow("mask padding set") << paddingOnly << true << true;
-    QTest::newRow("cut short") << good.left(good.size() - 1) << false << false;
-    QByteArray badSize = good;
-    badSize[6] = char(40); // first entry claims 40x48
-    QTest::newRow("width disagrees with bitmap") << badSize << false << false;
-}
-
-void TestAssets::icoReader_catchesFaults()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(bool, readable);
-    QFETCH(bool, opaque);
-    const IcoFacts f = readIco(bytes);
-    QCOMPARE(f.error.isEmpty(), readable);
-    if (readable)
-        QCOMPARE(f.entries[0].maskOpaque, opaque);
 }
 
 // The program shows the 1x pictures and the window icon from their decoded
@@ -405,24 +433,25 @@ void TestAssets::decodedCopies_showTheirSources()
 }
 
 // What the program's window icon is made from: Qt must read all three
-// images, opaque, with the pixels our own reader finds (which checks the
-// bottom-up rows and the palette of the 16x16 image).
+// images, opaque, with the pixels ImageMagick decodes (its own reading of the
+// bottom-up rows and of the 16x16 image's palette).
 void TestAssets::icoAgreesWithQtReader()
 {
-    const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));
-    QCOMPARE(f.entries.size(), 3);
+    const QByteArray ico = resource(QStringLiteral("icon.ico"));
     QImageReader reader(QStringLiteral(":/icon.ico"));
     QCOMPARE(reader.imageCount(), 3);
     for (int i = 0; i < 3; ++i) {
         QVERIFY(reader.jumpToImage(i));
         const QImage qt = reader.read().convertToFormat(QImage::Format_ARGB32);
         QVERIFY2(!qt.isNull(), qPrintable(reader.errorString()));
-        const QImage& ours = f.entries[i].image;
-        QCOMPARE(qt.size(), ours.size());
+        QString error;
+        const QImage magick = magickIcoImage(ico, i, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(qt.size(), magick.size());
         for (int y = 0; y < qt.height(); ++y) {
             for (int x = 0; x < qt.width(); ++x) {
                 QCOMPARE(qAlpha(qt.pixel(x, y)), 255);
-                QCOMPARE(qt.pixel(x, y) & 0xffffffu, ours.pixel(x, y) & 0xffffffu);
+                QCOMPARE(qt.pixel(x, y) & 0xffffffu, magick.pixel(x, y) & 0xffffffu);
             }
         }
     }
@@ -648,9 +677,10 @@ void TestAssets::icon_mostlyRedOnWhiteFillingEdges()
         QVERIFY(!img.hasAlphaChannel());
         img = img.convertToFormat(QImage::Format_RGB32);
     } else {
-        const IcoFacts f = readIco(resource(QStringLiteral("icon.ico")));
-        QVERIFY(index < f.entries.size());
-        img = f.entries[index].image;
+        QString error;
+        img = magickIcoImage(resource(QStringLiteral("icon.ico")), index, &error)
+                  .convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     QCOMPARE(img.size(), QSize(size, size));
 

@@ -1,13 +1,18 @@
 // The Windows resource script, compiled with Debian's MinGW windres, read back
-// from the .res file and from the .rsrc section of two programs: a trivial one
-// linked here with that .res, and dorvenya.exe when the Windows build made it.
-// The icon, byte for byte the program's ICO, and the version record with its
-// Turkish strings intact, and the application manifest as Windows reads it.
+// with pefile (peresources.py) from the programs that carry it: the compiled
+// script linked alone into a resource library by the MinGW linker, a trivial
+// program linked with it, and dorvenya.exe and the setup when the Windows
+// build made them. The icon, byte for byte the program's ICO, and the version
+// record with its Turkish strings intact, and the application manifest as
+// Windows reads it.
 
 #include "run.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -16,21 +21,17 @@
 #include <QXmlStreamReader>
 #include <QtEndian>
 
-#include <optional>
-
 namespace {
 
-constexpr quint16 rtIcon = 3;
-constexpr quint16 rtGroupIcon = 14;
-constexpr quint16 rtVersion = 16;
-constexpr quint16 rtManifest = 24;
+constexpr int rtIcon = 3;
+constexpr int rtGroupIcon = 14;
+constexpr int rtVersion = 16;
+constexpr int rtManifest = 24;
 
 struct Resource {
-    quint16 type = 0; // numeric types only; the script uses no named ones
-    QString name;     // "#id" for numeric names
-    quint16 language = 0;
+    int type = 0; // numeric types only; the script uses no named ones
+    QString name; // "#id" for numeric names
     QByteArray data;
-    quint64 entryAt = 0; // file offset of its PE data entry; 0 in a .res
 };
 
 quint16 u16(const QByteArray& b, qsizetype at) {
@@ -39,341 +40,12 @@ quint16 u16(const QByteArray& b, qsizetype at) {
 quint32 u32(const QByteArray& b, qsizetype at) {
     return qFromLittleEndian<quint32>(b.constData() + at);
 }
-qsizetype align4(qsizetype n) {
-    return (n + 3) & ~qsizetype(3);
+
+quint32 number(const QJsonObject& o, const char* key) {
+    return quint32(o.value(QLatin1String(key)).toInteger(-1));
 }
 
-// A resource type or name: 0xFFFF and a number, or a NUL-ended UTF-16 string.
-QString readId(const QByteArray& b, qsizetype& at) {
-    if (u16(b, at) == 0xFFFF) {
-        const quint16 id = u16(b, at + 2);
-        at += 4;
-        return QStringLiteral("#%1").arg(id);
-    }
-    QString s;
-    while (at + 2 <= b.size() && u16(b, at) != 0) {
-        s.append(QChar(u16(b, at)));
-        at += 2;
-    }
-    at += 2;
-    return s;
-}
-
-// The 32-bit .res format: a header per resource, then its data, each padded
-// to four bytes. The first entry is the empty marker of a 32-bit file.
-std::optional<QList<Resource>> parseRes(const QByteArray& b) {
-    QList<Resource> list;
-    qsizetype at = 0;
-    while (at + 32 <= b.size()) {
-        const quint32 dataSize = u32(b, at);
-        const quint32 headerSize = u32(b, at + 4);
-        if (headerSize < 32 || at + headerSize + dataSize > quint64(b.size()))
-            return std::nullopt;
-        qsizetype p = at + 8;
-        const QString type = readId(b, p);
-        const QString name = readId(b, p);
-        p = align4(p);
-        Resource r;
-        r.type = type.startsWith(u'#') ? quint16(type.mid(1).toUInt()) : 0;
-        r.name = name;
-        r.language = u16(b, p + 6);
-        r.data = b.mid(at + headerSize, dataSize);
-        if (dataSize != 0 || r.type != 0)
-            list.append(r);
-        at = align4(at + headerSize + dataSize);
-    }
-    if (at != b.size())
-        return std::nullopt;
-    return list;
-}
-
-// A PE file refused: what was wrong, and where.
-struct Malformed {
-    QString what;
-};
-
-// Reads that never leave the bytes they were given; `what` names the field
-// and `region` the bytes, for the error.
-class Checked {
-  public:
-    Checked(const QByteArray& b, const char* region) : m_b(b), m_region(region) {}
-
-    void need(quint64 at, quint64 n, const char* what) const {
-        const quint64 size = quint64(m_b.size());
-        if (at > size || n > size - at)
-            throw Malformed{
-                QStringLiteral("%1 (%2 bytes at 0x%3) lies past the end of the %4-byte %5")
-                    .arg(QLatin1String(what))
-                    .arg(n)
-                    .arg(at, 0, 16)
-                    .arg(size)
-                    .arg(QLatin1String(m_region))};
-    }
-    quint16 read16(quint64 at, const char* what) const {
-        need(at, 2, what);
-        return u16(m_b, qsizetype(at));
-    }
-    quint32 read32(quint64 at, const char* what) const {
-        need(at, 4, what);
-        return u32(m_b, qsizetype(at));
-    }
-    QByteArray bytes(quint64 at, quint64 n, const char* what) const {
-        need(at, n, what);
-        return m_b.mid(qsizetype(at), qsizetype(n));
-    }
-
-  private:
-    const QByteArray& m_b;
-    const char* m_region;
-};
-
-// Where the reader found the headers, as file offsets, so that a test can
-// damage exactly one of them in a copy.
-struct PeLayout {
-    quint64 peHeader = 0;
-    quint64 resourceDirectoryEntry = 0; // RVA and size, in the optional header
-    quint64 sectionTable = 0;
-    quint64 resourceSection = 0; // its section header
-    quint64 resourceRoot = 0;    // the root directory
-};
-
-struct PeRead {
-    QString error; // empty when the file read
-    QList<Resource> resources;
-    PeLayout layout;
-};
-
-// DOS header, PE header, section table, then the resource directory tree of
-// the .rsrc section: type, name, language, data entry. Data RVAs become file
-// offsets through the section table.
-class PeReader {
-  public:
-    explicit PeReader(const QByteArray& file) : m_f(file, "file") {}
-
-    PeRead read() {
-        PeRead r;
-        try {
-            readHeaders(r.layout);
-            readTree(r.resources);
-        } catch (const Malformed& m) {
-            r.error = m.what;
-            r.resources.clear();
-        }
-        return r;
-    }
-
-  private:
-    struct Section {
-        QByteArray name;
-        quint32 address = 0;
-        quint32 rawSize = 0;
-        quint32 rawAt = 0;
-        quint64 headerAt = 0;
-    };
-
-    struct Entry {
-        bool named = false;
-        quint32 id = 0; // the number, or the name's offset in the tree
-        bool directory = false;
-        quint32 target = 0; // offset in the tree
-    };
-
-    // A crafted tree can make every entry point at the same big directory;
-    // this many entries is far beyond any real program.
-    static constexpr int maxEntries = 65536;
-
-    void readHeaders(PeLayout& layout) {
-        m_f.need(0, 64, "DOS header");
-        if (m_f.read16(0, "MZ signature") != 0x5A4D)
-            throw Malformed{QStringLiteral("no MZ signature")};
-        const quint64 pe = m_f.read32(0x3C, "e_lfanew");
-        if (m_f.read32(pe, "PE header at e_lfanew") != 0x4550)
-            throw Malformed{QStringLiteral("no PE signature at e_lfanew 0x%1").arg(pe, 0, 16)};
-        layout.peHeader = pe;
-
-        const quint16 sectionCount = m_f.read16(pe + 6, "NumberOfSections");
-        const quint64 optional = pe + 24;
-        const quint16 optionalSize = m_f.read16(pe + 20, "SizeOfOptionalHeader");
-        m_f.need(optional, optionalSize, "optional header");
-        // PE32 and PE32+ differ only in where the data directories begin.
-        quint64 directories = 0;
-        switch (m_f.read16(optional, "optional header magic")) {
-        case 0x10B:
-            directories = optional + 96;
-            break;
-        case 0x20B:
-            directories = optional + 112;
-            break;
-        default:
-            throw Malformed{QStringLiteral("unknown optional header magic")};
-        }
-        const quint32 directoryCount = m_f.read32(directories - 4, "NumberOfRvaAndSizes");
-        const quint64 resourceEntry = directories + 2 * 8; // IMAGE_DIRECTORY_ENTRY_RESOURCE
-        if (directoryCount < 3 || resourceEntry + 8 > optional + optionalSize)
-            throw Malformed{QStringLiteral("the optional header has no resource directory entry")};
-        layout.resourceDirectoryEntry = resourceEntry;
-        const quint32 rootRva = m_f.read32(resourceEntry, "resource directory RVA");
-        if (rootRva == 0)
-            throw Malformed{QStringLiteral("no resources")};
-
-        layout.sectionTable = optional + optionalSize;
-        m_f.need(layout.sectionTable, quint64(sectionCount) * 40, "section table");
-        for (quint16 i = 0; i < sectionCount; ++i) {
-            const quint64 at = layout.sectionTable + quint64(i) * 40;
-            Section s;
-            s.name = m_f.bytes(at, 8, "section name");
-            s.name.truncate(s.name.indexOf('\0') < 0 ? 8 : s.name.indexOf('\0'));
-            s.address = m_f.read32(at + 12, "section VirtualAddress");
-            s.rawSize = m_f.read32(at + 16, "section SizeOfRawData");
-            s.rawAt = m_f.read32(at + 20, "section PointerToRawData");
-            s.headerAt = at;
-            m_sections.append(s);
-        }
-
-        const Section& rsrc = sectionOf(rootRva, 16, "resource directory");
-        if (rsrc.name != ".rsrc")
-            throw Malformed{
-                QStringLiteral("the resource directory lies in section \"%1\", not .rsrc")
-                    .arg(QString::fromLatin1(rsrc.name))};
-        layout.resourceSection = rsrc.headerAt;
-        // Tree offsets count from the root and stay inside the section.
-        const quint64 root = rsrc.rawAt + quint64(rootRva - rsrc.address);
-        m_tree = m_f.bytes(root, rsrc.rawSize - (rootRva - rsrc.address), "section .rsrc");
-        m_treeAt = root;
-        layout.resourceRoot = root;
-    }
-
-    // The section whose file data holds the `size` bytes at `rva`.
-    const Section& sectionOf(quint32 rva, quint32 size, const char* what) const {
-        for (const Section& s : m_sections)
-            if (rva >= s.address && quint64(rva - s.address) + size <= s.rawSize)
-                return s;
-        throw Malformed{QStringLiteral("%1 (%2 bytes at RVA 0x%3) lies in no section's file data")
-                            .arg(QLatin1String(what))
-                            .arg(size)
-                            .arg(rva, 0, 16)};
-    }
-
-    QList<Entry> directory(quint32 at, const char* level) {
-        m_t.need(at, 16, level);
-        const int count = m_t.read16(at + 12, level) + m_t.read16(at + 14, level);
-        m_entries += count;
-        if (m_entries > maxEntries)
-            throw Malformed{
-                QStringLiteral("more than %1 resource directory entries").arg(maxEntries)};
-        QList<Entry> entries;
-        for (int i = 0; i < count; ++i) {
-            const quint64 e = at + 16 + quint64(i) * 8;
-            const quint32 name = m_t.read32(e, level);
-            const quint32 target = m_t.read32(e + 4, level);
-            entries.append({bool(name & 0x80000000u), name & 0x7FFFFFFFu,
-                            bool(target & 0x80000000u), target & 0x7FFFFFFFu});
-        }
-        return entries;
-    }
-
-    // "#id", or a counted UTF-16 name.
-    QString idOf(const Entry& e) const {
-        if (!e.named)
-            return QStringLiteral("#%1").arg(e.id);
-        const quint16 length = m_t.read16(e.id, "resource name length");
-        const QByteArray utf16 = m_t.bytes(e.id + 2ull, quint64(length) * 2, "resource name");
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), length);
-    }
-
-    void readTree(QList<Resource>& out) {
-        for (const Entry& type : directory(0, "resource type directory")) {
-            if (!type.directory)
-                throw Malformed{QStringLiteral("resource type %1 is no directory").arg(idOf(type))};
-            for (const Entry& name : directory(type.target, "resource name directory")) {
-                if (!name.directory)
-                    throw Malformed{QStringLiteral("resource %1 is no directory").arg(idOf(name))};
-                for (const Entry& language :
-                     directory(name.target, "resource language directory")) {
-                    if (language.directory || language.named)
-                        throw Malformed{
-                            QStringLiteral("resource %1 has no data entry").arg(idOf(name))};
-                    const quint32 rva = m_t.read32(language.target, "resource data entry");
-                    const quint32 size = m_t.read32(language.target + 4ull, "resource data entry");
-                    const Section& s = sectionOf(rva, size, "resource data");
-                    Resource r;
-                    r.type = type.named ? 0 : quint16(type.id);
-                    r.name = idOf(name);
-                    r.language = quint16(language.id);
-                    r.data = m_f.bytes(s.rawAt + quint64(rva - s.address), size, "resource data");
-                    r.entryAt = m_treeAt + language.target;
-                    out.append(r);
-                }
-            }
-        }
-    }
-
-    Checked m_f;
-    QList<Section> m_sections;
-    QByteArray m_tree;
-    const Checked m_t{m_tree, "resource section"}; // offsets count from the root
-    quint64 m_treeAt = 0;
-    int m_entries = 0;
-};
-
-// One node of a VS_VERSIONINFO tree: length, value length, type (1 = text),
-// key, value, children; each part padded to four bytes.
-struct VersionNode {
-    QString key;
-    QByteArray value;
-    bool text = false;
-    QList<VersionNode> children;
-};
-
-std::optional<VersionNode> parseVersionNode(const QByteArray& b, qsizetype start) {
-    if (start + 6 > b.size())
-        return std::nullopt;
-    const quint16 length = u16(b, start);
-    const quint16 valueLength = u16(b, start + 2);
-    const quint16 type = u16(b, start + 4);
-    const qsizetype end = start + length;
-    if (length < 6 || end > b.size())
-        return std::nullopt;
-    VersionNode node;
-    node.text = type == 1;
-    qsizetype p = start + 6;
-    while (p + 2 <= end && u16(b, p) != 0) {
-        node.key.append(QChar(u16(b, p)));
-        p += 2;
-    }
-    p = align4(p + 2);
-    // Text values count UTF-16 units, binary ones bytes.
-    const qsizetype valueBytes = node.text ? qsizetype(valueLength) * 2 : valueLength;
-    if (p + valueBytes > end)
-        return std::nullopt;
-    node.value = b.mid(p, valueBytes);
-    p = align4(p + valueBytes);
-    while (p < end) {
-        auto child = parseVersionNode(b, p);
-        if (!child)
-            return std::nullopt;
-        p = align4(p + u16(b, p));
-        node.children.append(*child);
-    }
-    return node;
-}
-
-QString textValue(const QByteArray& utf16) {
-    QString s =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
-    while (s.endsWith(QChar(0)))
-        s.chop(1);
-    return s;
-}
-
-const VersionNode* child(const VersionNode& node, const QString& key) {
-    for (const VersionNode& c : node.children)
-        if (c.key == key)
-            return &c;
-    return nullptr;
-}
-
-QList<Resource> ofType(const QList<Resource>& list, quint16 type) {
+QList<Resource> ofType(const QList<Resource>& list, int type) {
     QList<Resource> found;
     for (const Resource& r : list)
         if (r.type == type)
@@ -408,62 +80,6 @@ QString versionString(quint32 ms, quint32 ls) {
 
 } // namespace
 
-void put16(QByteArray& b, quint64 at, quint16 v) {
-    qToLittleEndian(v, b.data() + at);
-}
-void put32(QByteArray& b, quint64 at, quint32 v) {
-    qToLittleEndian(v, b.data() + at);
-}
-
-// One fault written into a copy of a PE that read, and a phrase the reader's
-// refusal must hold: the check that caught it, not just any.
-struct Damage {
-    const char* tag;
-    const char* refusal; // null: the copy is left intact and must read
-    void (*apply)(QByteArray& file, const PeLayout& at, quint64 dataEntry);
-};
-
-const Damage damages[] = {
-    {"intact", nullptr, [](QByteArray&, const PeLayout&, quint64) {}},
-    {"truncated in the DOS header", "DOS header",
-     [](QByteArray& f, const PeLayout&, quint64) { f.truncate(0x30); }},
-    {"no MZ", "no MZ signature", [](QByteArray& f, const PeLayout&, quint64) { f[0] = 'X'; }},
-    {"e_lfanew past the end", "PE header at e_lfanew",
-     [](QByteArray& f, const PeLayout&, quint64) { put32(f, 0x3C, quint32(f.size() - 2)); }},
-    {"e_lfanew wrapping round", "PE header at e_lfanew",
-     [](QByteArray& f, const PeLayout&, quint64) { put32(f, 0x3C, 0xFFFFFFFE); }},
-    {"e_lfanew at no PE header", "no PE signature",
-     [](QByteArray& f, const PeLayout&, quint64) { put32(f, 0x3C, 0x40); }},
-    {"section table past the end", "section table",
-     [](QByteArray& f, const PeLayout& at, quint64) { put16(f, at.peHeader + 6, 0xFFFF); }},
-    {"truncated in the resource tree", "section .rsrc",
-     [](QByteArray& f, const PeLayout& at, quint64) {
-         f.truncate(qsizetype(at.resourceRoot + 8));
-     }},
-    {"resource directory in no section", "lies in no section",
-     [](QByteArray& f, const PeLayout& at, quint64) {
-         put32(f, at.resourceDirectoryEntry, 0x7FFFF000);
-     }},
-    {".rsrc file offset past the end", "section .rsrc",
-     [](QByteArray& f, const PeLayout& at, quint64) {
-         put32(f, at.resourceSection + 20, quint32(f.size()));
-     }},
-    {"type directory count past the end", "resource type directory",
-     [](QByteArray& f, const PeLayout& at, quint64) { put16(f, at.resourceRoot + 14, 0xFFFF); }},
-    {"name directory past the end", "resource name directory",
-     [](QByteArray& f, const PeLayout& at, quint64) {
-         put32(f, at.resourceRoot + 20, 0xFFFFFFF0);
-     }},
-    {"type entry pointing back at the root", "no data entry",
-     [](QByteArray& f, const PeLayout& at, quint64) {
-         put32(f, at.resourceRoot + 20, 0x80000000);
-     }},
-    {"data RVA past the end", "resource data",
-     [](QByteArray& f, const PeLayout&, quint64 entry) { put32(f, entry, 0x7FFFFF00); }},
-    {"data size past the end", "resource data",
-     [](QByteArray& f, const PeLayout&, quint64 entry) { put32(f, entry + 4, 0x7FFFFFFF); }},
-};
-
 // Where the resources are read from; each check runs over all of them.
 const QString fromRes = QStringLiteral("res");
 const QString fromTestExe = QStringLiteral("test exe");
@@ -491,9 +107,8 @@ QString programVersionText() {
 struct Source {
     QString skip;  // why this row cannot run on this machine
     QString error; // why the file did not read
-    QByteArray file;
     QList<Resource> resources;
-    PeLayout layout;
+    QJsonArray versions; // the version records as peresources.py gives them
 };
 
 class TestWindowsResource : public QObject {
@@ -514,15 +129,13 @@ class TestWindowsResource : public QObject {
     void manifest_isTheFileByteForByte();
     void manifest_settings_data();
     void manifest_settings();
-    void peReader_refusesDamage_data();
-    void peReader_refusesDamage();
 
   private:
     void buildFromScript();
     void readFile(const QString& source, const QString& path);
     static void sourceRows();
-    void single(quint16 type, Resource& out);
-    void versionRecord(VersionNode& out);
+    void single(int type, Resource& out);
+    void versionRecord(QJsonObject& out);
 
     QTemporaryDir m_dir;
     QMap<QString, Source> m_sources;
@@ -545,12 +158,16 @@ void TestWindowsResource::initTestCase() {
     if (QTest::currentTestFailed())
         return;
     const QString program = QStringLiteral(DORVENYA_WINDOWS_EXE);
+    const QString setup = QStringLiteral(DORVENYA_WINDOWS_SETUP);
     if (QFileInfo::exists(program))
         readFile(fromProgram, program);
+    else if (QFileInfo::exists(setup))
+        // One build makes both: the program's rows must not skip unseen.
+        m_sources[fromProgram].error =
+            program + QStringLiteral(" is missing, though the Windows build made ") + setup;
     else
         m_sources[fromProgram].skip =
             program + QStringLiteral(" is missing: build it with tools/build-windows.sh");
-    const QString setup = QStringLiteral(DORVENYA_WINDOWS_SETUP);
     if (QFileInfo::exists(setup))
         readFile(fromSetup, setup);
     else
@@ -558,8 +175,9 @@ void TestWindowsResource::initTestCase() {
             setup + QStringLiteral(" is missing: build it with tools/build-windows.sh");
 }
 
-// The .res from the script, and a trivial program linked with it: a PE to
-// read whether or not the full Windows build has run.
+// The compiled script in a resource library made by the MinGW linker alone
+// (pefile reads programs, not .res files), and a trivial program linked with
+// it: PEs to read whether or not the full Windows build has run.
 void TestWindowsResource::buildFromScript() {
     const QString windres =
         QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-windres"));
@@ -581,7 +199,20 @@ void TestWindowsResource::buildFromScript() {
                                 QStringLiteral(DORVENYA_VERSION_INCLUDE_DIR), QStringLiteral("-O"),
                                 QStringLiteral("res"), rc, QStringLiteral("-o"), res});
     QVERIFY2(r.ok(), r.report());
-    readFile(fromRes, res);
+    const QString object = m_dir.filePath(QStringLiteral("dorvenya-res.o"));
+    r = run(windres,
+            {QStringLiteral("-J"), QStringLiteral("res"), QStringLiteral("-O"),
+             QStringLiteral("coff"), QStringLiteral("-i"), res, QStringLiteral("-o"), object});
+    QVERIFY2(r.ok(), r.report());
+
+    // The linker comes with windres; a library of resources has no code to enter.
+    const QString ld = QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-ld"));
+    QVERIFY2(!ld.isEmpty(), "x86_64-w64-mingw32-ld is missing (binutils-mingw-w64-x86-64)");
+    const QString library = m_dir.filePath(QStringLiteral("dorvenya-res.dll"));
+    r = run(ld, {QStringLiteral("--dll"), QStringLiteral("-e"), QStringLiteral("0"), object,
+                 QStringLiteral("-o"), library});
+    QVERIFY2(r.ok(), r.report());
+    readFile(fromRes, library);
 
     const QString gcc =
         QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-gcc-posix"));
@@ -591,11 +222,6 @@ void TestWindowsResource::buildFromScript() {
                            "no test program was linked");
         return;
     }
-    const QString object = m_dir.filePath(QStringLiteral("dorvenya-res.o"));
-    r = run(windres,
-            {QStringLiteral("-J"), QStringLiteral("res"), QStringLiteral("-O"),
-             QStringLiteral("coff"), QStringLiteral("-i"), res, QStringLiteral("-o"), object});
-    QVERIFY2(r.ok(), r.report());
     const QString main = m_dir.filePath(QStringLiteral("main.c"));
     QFile c(main);
     QVERIFY(c.open(QIODevice::WriteOnly));
@@ -607,26 +233,27 @@ void TestWindowsResource::buildFromScript() {
     readFile(fromTestExe, exe);
 }
 
+// pefile reads the file; what it found comes back as JSON.
 void TestWindowsResource::readFile(const QString& source, const QString& path) {
     Source& s = m_sources[source];
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        s.error = path + QStringLiteral(": ") + f.errorString();
+    const RunResult r = run(QStringLiteral(DORVENYA_PERESOURCES), {path});
+    if (!r.ok()) {
+        s.error = QStringLiteral("peresources.py: ") + QString::fromUtf8(r.report()).trimmed();
         return;
     }
-    s.file = f.readAll();
-    if (source == fromRes) {
-        const auto parsed = parseRes(s.file);
-        if (parsed)
-            s.resources = *parsed;
-        else
-            s.error = QStringLiteral("the .res file does not parse");
+    QJsonParseError parse;
+    const QJsonObject found = QJsonDocument::fromJson(r.out.toUtf8(), &parse).object();
+    if (parse.error != QJsonParseError::NoError) {
+        s.error = QStringLiteral("peresources.py %1: %2").arg(path, parse.errorString());
         return;
     }
-    PeRead pe = PeReader(s.file).read();
-    s.error = pe.error;
-    s.resources = pe.resources;
-    s.layout = pe.layout;
+    for (const QJsonValue& v : found.value(QLatin1String("resources")).toArray()) {
+        const QJsonObject o = v.toObject();
+        s.resources.append(
+            {o.value(QLatin1String("type")).toInt(), o.value(QLatin1String("name")).toString(),
+             QByteArray::fromBase64(o.value(QLatin1String("data")).toString().toLatin1())});
+    }
+    s.versions = found.value(QLatin1String("versions")).toArray();
 }
 
 void TestWindowsResource::sourceRows() {
@@ -646,22 +273,21 @@ void TestWindowsResource::init() {
 }
 
 // The one resource of this type, id 1.
-void TestWindowsResource::single(quint16 type, Resource& out) {
+void TestWindowsResource::single(int type, Resource& out) {
     const QList<Resource> found = ofType(m_current->resources, type);
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().name, QStringLiteral("#1"));
     out = found.first();
 }
 
-void TestWindowsResource::versionRecord(VersionNode& out) {
+void TestWindowsResource::versionRecord(QJsonObject& out) {
     Resource r;
     single(rtVersion, r); // 1 is VS_VERSION_INFO
     if (QTest::currentTestFailed())
         return;
-    const auto root = parseVersionNode(r.data, 0);
-    QVERIFY2(root, "the version record does not parse");
-    QCOMPARE(root->key, QStringLiteral("VS_VERSION_INFO"));
-    out = *root;
+    QCOMPARE(m_current->versions.size(), 1);
+    out = m_current->versions.first().toObject();
+    QCOMPARE(out.value(QLatin1String("key")).toString(), QStringLiteral("VS_VERSION_INFO"));
 }
 
 void TestWindowsResource::icon_isTheProgramIconByteForByte() {
@@ -675,6 +301,8 @@ void TestWindowsResource::icon_isTheProgramIconByteForByte() {
 
     // ICO directory entries are 16 bytes; group entries 14, naming an RT_ICON
     // resource instead of a file offset. Same frames, same order, same bytes.
+    // Read here: pefile does not take the group apart, and the ICO that
+    // wrestool rebuilds from it carries stray bytes past its last image.
     const QByteArray& g = group.data;
     const quint16 count = u16(m_ico, 4);
     QCOMPARE(count, quint16(3));
@@ -697,25 +325,27 @@ void TestWindowsResource::icon_isTheProgramIconByteForByte() {
 }
 
 void TestWindowsResource::versionRecord_fixedPart() {
-    VersionNode version;
+    QJsonObject version;
     versionRecord(version);
     if (QTest::currentTestFailed())
         return;
-    const QByteArray& fixed = version.value;
-    QCOMPARE(fixed.size(), 52); // VS_FIXEDFILEINFO
-    QCOMPARE(u32(fixed, 0), quint32(0xFEEF04BD));
-    QCOMPARE(versionString(u32(fixed, 8), u32(fixed, 12)), fourNumbers());
-    QCOMPARE(versionString(u32(fixed, 16), u32(fixed, 20)), fourNumbers());
-    QCOMPARE(u32(fixed, 32), quint32(0x40004)); // VOS_NT_WINDOWS32
-    QCOMPARE(u32(fixed, 36), quint32(1));       // VFT_APP
+    QCOMPARE(version.value(QLatin1String("valueLength")).toInt(), 52); // VS_FIXEDFILEINFO
+    const QJsonObject fixed = version.value(QLatin1String("fixed")).toObject();
+    QCOMPARE(number(fixed, "Signature"), quint32(0xFEEF04BD));
+    QCOMPARE(versionString(number(fixed, "FileVersionMS"), number(fixed, "FileVersionLS")),
+             fourNumbers());
+    QCOMPARE(versionString(number(fixed, "ProductVersionMS"), number(fixed, "ProductVersionLS")),
+             fourNumbers());
+    QCOMPARE(number(fixed, "FileOS"), quint32(0x40004)); // VOS_NT_WINDOWS32
+    QCOMPARE(number(fixed, "FileType"), quint32(1));     // VFT_APP
 
-    const VersionNode* var = child(version, QStringLiteral("VarFileInfo"));
-    QVERIFY(var);
-    const VersionNode* translation = child(*var, QStringLiteral("Translation"));
-    QVERIFY(translation);
-    QCOMPARE(translation->value.size(), 4);
-    QCOMPARE(u16(translation->value, 0), quint16(0x041F)); // Turkish
-    QCOMPARE(u16(translation->value, 2), quint16(1200));   // UTF-16
+    const QJsonArray vars = version.value(QLatin1String("varFileInfo")).toArray();
+    QCOMPARE(vars.size(), 1);
+    const QJsonObject translation = vars.first().toObject();
+    QCOMPARE(translation.value(QLatin1String("key")).toString(), QStringLiteral("Translation"));
+    QCOMPARE(translation.value(QLatin1String("valueLength")).toInt(), 4);
+    // Turkish (0x041F), UTF-16 (1200)
+    QCOMPARE(translation.value(QLatin1String("value")).toString(), QStringLiteral("0x041f 0x04b0"));
 }
 
 void TestWindowsResource::versionRecord_strings_data() {
@@ -735,20 +365,20 @@ void TestWindowsResource::versionRecord_strings_data() {
 void TestWindowsResource::versionRecord_strings() {
     QFETCH(QString, key);
     QFETCH(QString, value);
-    VersionNode version;
+    QJsonObject version;
     versionRecord(version);
     if (QTest::currentTestFailed())
         return;
 
-    const VersionNode* strings = child(version, QStringLiteral("StringFileInfo"));
-    QVERIFY(strings);
-    QCOMPARE(strings->children.size(), 1);
-    const VersionNode& table = strings->children.first();
-    QCOMPARE(table.key, QStringLiteral("041F04B0"));
-    const VersionNode* entry = child(table, key);
-    QVERIFY2(entry, qPrintable(key));
-    QVERIFY(entry->text);
-    QCOMPARE(textValue(entry->value), value);
+    const QJsonArray tables = version.value(QLatin1String("stringFileInfo")).toArray();
+    QCOMPARE(tables.size(), 1);
+    const QJsonObject table = tables.first().toObject();
+    QCOMPARE(table.value(QLatin1String("key")).toString(), QStringLiteral("041F04B0"));
+    const QJsonObject strings = table.value(QLatin1String("strings")).toObject();
+    QVERIFY2(strings.contains(key), qPrintable(key));
+    const QJsonObject entry = strings.value(key).toObject();
+    QCOMPARE(entry.value(QLatin1String("type")).toInt(), 1); // text
+    QCOMPARE(entry.value(QLatin1String("value")).toString(), value);
 }
 
 // The setup's own record: the project's version as it is, and as four numbers.
@@ -765,22 +395,26 @@ void TestWindowsResource::setupVersion_data() {
 void TestWindowsResource::setupVersion() {
     QFETCH(QString, key);
     QFETCH(QString, value);
-    VersionNode version;
+    QJsonObject version;
     versionRecord(version);
     if (QTest::currentTestFailed())
         return;
     if (key.isEmpty()) {
-        QCOMPARE(version.value.size(), 52);
-        QCOMPARE(versionString(u32(version.value, 8), u32(version.value, 12)), value);
-        QCOMPARE(versionString(u32(version.value, 16), u32(version.value, 20)), value);
+        QCOMPARE(version.value(QLatin1String("valueLength")).toInt(), 52);
+        const QJsonObject fixed = version.value(QLatin1String("fixed")).toObject();
+        QCOMPARE(versionString(number(fixed, "FileVersionMS"), number(fixed, "FileVersionLS")),
+                 value);
+        QCOMPARE(
+            versionString(number(fixed, "ProductVersionMS"), number(fixed, "ProductVersionLS")),
+            value);
         return;
     }
-    const VersionNode* strings = child(version, QStringLiteral("StringFileInfo"));
-    QVERIFY(strings);
-    QVERIFY(!strings->children.isEmpty());
-    const VersionNode* entry = child(strings->children.first(), key);
-    QVERIFY2(entry, qPrintable(key));
-    QCOMPARE(textValue(entry->value), value);
+    const QJsonArray tables = version.value(QLatin1String("stringFileInfo")).toArray();
+    QVERIFY(!tables.isEmpty());
+    const QJsonObject strings =
+        tables.first().toObject().value(QLatin1String("strings")).toObject();
+    QVERIFY2(strings.contains(key), qPrintable(key));
+    QCOMPARE(strings.value(key).toObject().value(QLatin1String("value")).toString(), value);
 }
 
 // 1 is CREATEPROCESS_MANIFEST_RESOURCE_ID: the manifest Windows applies at
@@ -840,34 +474,6 @@ void TestWindowsResource::manifest_settings() {
     QVERIFY2(values.contains(value),
              qPrintable(element + QStringLiteral(": ") +
                         (values.isEmpty() ? QStringLiteral("none in ") + ns : values.join(u'|'))));
-}
-
-void TestWindowsResource::peReader_refusesDamage_data() {
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<int>("damage");
-    for (const QString& source : {fromTestExe, fromProgram})
-        for (int i = 0; i < int(std::size(damages)); ++i)
-            QTest::addRow("%s: %s", qPrintable(source), damages[i].tag) << source << i;
-}
-
-// Refused with a message naming the fault, never a crash or a read outside
-// the file.
-void TestWindowsResource::peReader_refusesDamage() {
-    QFETCH(int, damage);
-    const Damage& d = damages[damage];
-    QVERIFY(!m_current->resources.isEmpty());
-    QByteArray copy = m_current->file;
-    d.apply(copy, m_current->layout, m_current->resources.first().entryAt);
-    const PeRead read = PeReader(copy).read();
-    if (!d.refusal) {
-        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        QCOMPARE(read.resources.size(), m_current->resources.size());
-        return;
-    }
-    QVERIFY2(read.error.contains(QLatin1String(d.refusal)),
-             qPrintable(QStringLiteral("refusal \"%1\", expected one naming \"%2\"")
-                            .arg(read.error, QLatin1String(d.refusal))));
-    QVERIFY(read.resources.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsResource)
