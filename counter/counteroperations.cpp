@@ -22,20 +22,23 @@ QString messageTitle() { return QStringLiteral("Dikkat!"); }
 QString completionPrompt() { return QStringLiteral("4.444'ü tamamladınız. Allah kabul etsin:)"); }
 QString resetPrompt() { return QStringLiteral("Sayıyı sıfırlamak istediğinizden eminmisiniz ?"); }
 
-QString closePrompt(const QString& count, const runtime::RuntimeError& error)
+// Asked while the window closes: what is on the screen, what is in the file,
+// why the one is not the other, and what each answer does.
+QString closePrompt(const QString& count, const QString& inFile, const runtime::RuntimeError& error)
 {
-    return QStringLiteral("Ekrandaki %1 sayısı sayaç dosyasına kaydedilemedi; program şimdi kapanırsa bu "
-                          "sayı kaybolur.\n\n%2\n\nProgram açık kalsın mı?\n\n\"Evet\": program açık kalır; "
-                          "sorunu giderip yeniden kapatın, sayı kapanırken kaydedilir.\n\"Hayır\": program "
-                          "sayıyı kaydetmeden kapanır.")
-        .arg(count, error.description);
+    const QString file = inFile.isEmpty() ? QStringLiteral("bir önceki sayı") : inFile;
+    return QStringLiteral("Ekrandaki %1 sayısı sayaç dosyasına kaydedilemedi; dosyada %2 duruyor. Program şimdi "
+                          "kapanırsa ekrandaki sayı kaybolur.\n\nNeden: %3\n\nProgram açık kalsın mı?\n\n"
+                          "\"Evet\": program açık kalır; sorunu giderip yeniden kapatın, sayı kapanırken "
+                          "kaydedilir.\n\"Hayır\": program sayıyı kaydetmeden kapanır; dosyada %2 kalır.")
+        .arg(count, file, error.atClose.isEmpty() ? error.description : error.atClose);
 }
 
-// The file was read, and what it holds is no count: the count text stays
-// empty and a press says so, with the advice to reset.
+// The file was read, and holds nothing at all: the count text stays empty
+// and a press says so, with the advice to reset.
 bool readButNoCount(const runtime::RuntimeError& error)
 {
-    return error.number == int(ErrorNumber::CountFileEmpty) || error.number == int(ErrorNumber::CountFileFieldTooLong);
+    return error.number == int(ErrorNumber::CountFileEmpty);
 }
 
 } // namespace
@@ -54,6 +57,7 @@ void CounterOperations::startupLoad()
     QString readText;
     try {
         readText = readCountFile();
+        m_fileText = readText;
     } catch (const RuntimeErrorException& e) {
         readText.clear();
         m_unread = !readButNoCount(e.error());
@@ -68,7 +72,9 @@ QString CounterOperations::readCountFile()
 {
     if (!countfile::exists(m_path))
         countfile::create(m_path);
-    return countfile::readFirstField(m_path);
+    const countfile::FirstField field = countfile::readCount(m_path);
+    m_digitsInFile = field.digitsInFile;
+    return field.text;
 }
 
 bool CounterOperations::readAgain()
@@ -80,15 +86,37 @@ bool CounterOperations::readAgain()
         if (!readButNoCount(e.error())) {
             // A hidden file is refused where the load tries to create one in its place.
             m_view.showErrorReport(e.error().number == int(ErrorNumber::CountFileHidden)
-                                       ? runtime::makeError(ErrorNumber::CountFileUnreadHidden,
-                                                            countfile::displayPath(m_path))
+                                       ? countfile::markedError(ErrorNumber::CountFileUnreadHidden, m_path)
                                        : e.error());
             return false;
         }
     }
     m_unread = false;
+    m_fileText = text;
     m_view.setCountText(text);
     return true;
+}
+
+double CounterOperations::countToCountOn(const QString& text) const
+{
+    const QString path = countfile::displayPath(m_path);
+    double count = 0;
+    try {
+        count = runtime::textToNumber(text, m_locale);
+    } catch (const RuntimeErrorException& e) {
+        // Beyond a double is too large a count, said as such.
+        const auto number = e.error().number == int(ErrorNumber::Overflow) ? ErrorNumber::CountTooLarge
+                                                                            : ErrorNumber(e.error().number);
+        throw RuntimeErrorException(runtime::countRefused(number, text, path, m_digitsInFile));
+    }
+    // A decimal separator is refused even where the value is whole: under
+    // English settings "2.000" is 2, but was most likely written as 2000.
+    if (std::trunc(count) != count || text.contains(m_locale.decimalPoint()))
+        throw RuntimeErrorException(runtime::countRefused(ErrorNumber::NotWholeNumber, text, path, true));
+    // One more must still be written exactly, or the count would stand still.
+    if (std::fabs(count) > runtime::largestCount)
+        throw RuntimeErrorException(runtime::countRefused(ErrorNumber::CountTooLarge, text, path, true));
+    return count;
 }
 
 void CounterOperations::countOperation()
@@ -96,13 +124,7 @@ void CounterOperations::countOperation()
     try {
         if (m_unread && !readAgain())
             return;
-        const QString text = m_view.countText();
-        const double count = runtime::textToNumber(text, m_locale);
-        // A decimal separator is refused even where the value is whole: under
-        // English settings "2.000" is 2, but was most likely written as 2000.
-        if (std::trunc(count) != count || text.contains(m_locale.decimalPoint()))
-            throw RuntimeErrorException(
-                runtime::makeError(ErrorNumber::NotWholeNumber, text, countfile::displayPath(m_path)));
+        const double count = countToCountOn(m_view.countText());
         QString newText;
         if (count == target) {
             m_view.showCompletionMessage(messageTitle(), completionPrompt());
@@ -117,9 +139,12 @@ void CounterOperations::countOperation()
         m_unsaved = true;
         rewrite.writeLineAndCommit(m_view.countText());
         m_unsaved = false;
+        m_fileText = m_view.countText();
     } catch (const RuntimeErrorException& e) {
-        if (e.error().number == int(ErrorNumber::CountFileFolderSyncFailed))
+        if (e.error().number == int(ErrorNumber::CountFileFolderSyncFailed)) {
             m_unsaved = false; // in place, only not known to be on disk
+            m_fileText = m_view.countText();
+        }
         m_view.showErrorReport(e.error());
     } catch (const std::bad_alloc&) {
         m_view.showErrorReport(runtime::makeError(ErrorNumber::OutOfMemory));
@@ -145,10 +170,12 @@ bool CounterOperations::closing()
         rewrite.open();
         rewrite.writeLineAndCommit(m_view.countText());
         m_unsaved = false;
+        m_fileText = m_view.countText();
         return true;
     } catch (const RuntimeErrorException& e) {
         if (e.error().number == int(ErrorNumber::CountFileFolderSyncFailed)) {
             m_unsaved = false;
+            m_fileText = m_view.countText();
             return true;
         }
         error = e.error();
@@ -156,7 +183,7 @@ bool CounterOperations::closing()
         error = runtime::makeError(ErrorNumber::OutOfMemory);
     }
     // "Evet", the default, keeps the window: a reflexive Enter loses nothing.
-    return !m_view.askCloseQuestion(messageTitle(), closePrompt(m_view.countText(), error));
+    return !m_view.askCloseQuestion(messageTitle(), closePrompt(m_view.countText(), m_fileText, error));
 }
 
 } // namespace counter

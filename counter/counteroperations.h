@@ -37,6 +37,8 @@ public:
 private:
     // Makes sure the count file exists and reads its first field.
     QString readCountFile();
+    // The count text as a number to count on, or the error that refuses it.
+    double countToCountOn(const QString& text) const;
     // Reads the count file that the load could not read into the count text;
     // false, with a report, where it still cannot.
     bool readAgain();
@@ -49,6 +51,12 @@ private:
     bool m_unread = false;
     // The count text shows a count whose save failed.
     bool m_unsaved = false;
+    // What the file holds as far as the program knows: the count it read or
+    // last saved.
+    QString m_fileText;
+    // A digit stands in the file the count was read from: "Sil" is not
+    // advised for a count text that is no count.
+    bool m_digitsInFile = false;
 };
 
 } // namespace counter

@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QIODevice>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <algorithm>
 
 
 using runtime::ErrorNumber;
 using runtime::makeError;
+using runtime::RuntimeError;
 using runtime::RuntimeErrorException;
 
 namespace counter::countfile {
@@ -45,10 +47,24 @@ Entry replaceableEntry(const std::filesystem::path& path)
     if (entry == Entry::NoFile)
         fail(ErrorNumber::CountFileNotRegular, path);
     if (entry == Entry::HiddenFile)
-        fail(ErrorNumber::CountFileHidden, path);
+        throw RuntimeErrorException(markedError(ErrorNumber::CountFileHidden, path));
     if (entry == Entry::ReadOnlyFile)
-        fail(ErrorNumber::CountFileReadOnly, path);
+        throw RuntimeErrorException(markedError(ErrorNumber::CountFileReadOnly, path));
     return entry;
+}
+
+QString marksText(const Marks& marks)
+{
+    QStringList names;
+    if (marks.readOnly)
+        names << QStringLiteral("salt okunur");
+    if (marks.hidden)
+        names << QStringLiteral("gizli");
+    if (marks.system)
+        names << QStringLiteral("sistem dosyası");
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" ve ") + names.last();
 }
 
 QByteArray lineFor(const QString& text)
@@ -93,7 +109,122 @@ void create(const std::filesystem::path& path)
     rewrite.writeLineAndCommit(runtime::integerToText(0));
 }
 
-QString readFirstField(const std::filesystem::path& path)
+RuntimeError markedError(ErrorNumber number, const std::filesystem::path& path)
+{
+    const detail::Marks marks = detail::marksOf(path);
+    const QString shown = QDir::toNativeSeparators(displayPath(path));
+    return makeError(number, shown, detail::marksText(marks), detail::unmarkAdvice(marks, shown));
+}
+
+QString inPlaceNotice(const std::filesystem::path& path)
+{
+    QString reason;
+    QString folder;
+    try {
+        Rewrite probe(path);
+        probe.open();
+        reason = probe.inPlaceReason();
+        folder = probe.inPlaceFolder();
+    } catch (const RuntimeErrorException&) {
+        return QString(); // no save at all: the press says why
+    }
+    if (folder.isEmpty())
+        return QString();
+    return QStringLiteral("Sayaç dosyasının klasörüne yeni dosya yazılamıyor (%1). Bu yüzden sayı bu klasörde "
+                          "güvenli yolla, önce yeni bir dosyaya yazılıp eskisinin yerine konarak "
+                          "kaydedilemiyor: her basışta sayaç dosyasının kendisinin üzerine yazılacak. Program "
+                          "sayıyor ve her sayıyı kaydediyor; klasöre yazma izni verilirse güvenli kayıt yeniden "
+                          "yapılır.\n\nKlasör: %2")
+        .arg(reason.isEmpty() ? QStringLiteral("bilinmeyen neden") : reason, folder);
+}
+
+namespace {
+
+bool isDigit(int unit)
+{
+    return unit >= '0' && unit <= '9';
+}
+
+// The characters of a count file, one code unit at a time: bytes where it is
+// UTF-8 (whose multi-byte sequences hold no ASCII byte), 16-bit units where a
+// byte order mark says UTF-16.
+class Units {
+public:
+    Units(QIODevice& device, const QString& pathForErrors) : m_device(device), m_path(pathForErrors)
+    {
+        const QByteArray start = device.peek(3);
+        if (start.startsWith(QByteArrayLiteral("\xEF\xBB\xBF"))) {
+            device.skip(3);
+        } else if (start.startsWith(QByteArrayLiteral("\xFF\xFE"))) {
+            m_encoding = Encoding::Utf16LE;
+            device.skip(2);
+        } else if (start.startsWith(QByteArrayLiteral("\xFE\xFF"))) {
+            m_encoding = Encoding::Utf16BE;
+            device.skip(2);
+        }
+    }
+
+    bool utf16() const { return m_encoding != Encoding::Utf8; }
+
+    // The next unit, or -1 at the end of the file (and at an odd last byte of UTF-16).
+    int next()
+    {
+        const int first = nextByte();
+        if (first < 0 || !utf16())
+            return first;
+        const int second = nextByte();
+        if (second < 0)
+            return -1;
+        return m_encoding == Encoding::Utf16LE ? (second << 8 | first) : (first << 8 | second);
+    }
+
+private:
+    enum class Encoding { Utf8, Utf16LE, Utf16BE };
+
+    int nextByte()
+    {
+        if (m_pos == m_size) {
+            m_size = m_device.read(m_chunk, sizeof m_chunk);
+            if (m_size < 0)
+                fail(ErrorNumber::CountFileNotReadable, m_path, m_device.errorString());
+            m_pos = 0;
+            if (m_size == 0)
+                return -1;
+        }
+        return static_cast<unsigned char>(m_chunk[m_pos++]);
+    }
+
+    QIODevice& m_device;
+    const QString m_path;
+    Encoding m_encoding = Encoding::Utf8;
+    char m_chunk[4096];
+    qint64 m_size = 0;
+    qint64 m_pos = 0;
+};
+
+// What a field of units says as text.
+class FieldText {
+public:
+    explicit FieldText(bool utf16) : m_utf16(utf16) {}
+    void append(int unit)
+    {
+        if (m_utf16)
+            m_wide.append(QChar(char16_t(unit)));
+        else
+            m_bytes.append(char(unit));
+    }
+    qsizetype size() const { return m_utf16 ? m_wide.size() : m_bytes.size(); }
+    QString text() const { return m_utf16 ? m_wide : QString::fromUtf8(m_bytes); }
+
+private:
+    bool m_utf16;
+    QByteArray m_bytes;
+    QString m_wide;
+};
+
+} // namespace
+
+FirstField readCount(const std::filesystem::path& path)
 {
     QFile file;
     QString reason;
@@ -105,44 +236,54 @@ QString readFirstField(const std::filesystem::path& path)
             fail(ErrorNumber::CountFileUnreadNoPermission, path);
         fail(ErrorNumber::CountFileNotReadable, path, reason);
     }
-    return readFirstField(file, displayPath(path));
+    return readCount(file, displayPath(path));
+}
+
+FirstField readCount(QIODevice& device, const QString& pathForErrors)
+{
+    Units units(device, pathForErrors);
+    int unit = units.next();
+    while (unit == ' ' || unit == '\t')
+        unit = units.next();
+    if (unit < 0)
+        fail(ErrorNumber::CountFileEmpty, pathForErrors);
+
+    FieldText field(units.utf16());
+    while (unit >= 0 && unit != ',' && unit != '\r' && unit != '\n') {
+        if (field.size() >= maxFieldBytes)
+            fail(ErrorNumber::CountFileFieldTooLong, pathForErrors, QString::number(maxFieldBytes));
+        field.append(unit);
+        unit = units.next();
+    }
+    if (unit == ',') {
+        unit = units.next();
+        if (isDigit(unit)) {
+            // What the line holds from there, for the message to quote.
+            FieldText held(units.utf16());
+            held.append(',');
+            for (int n = 0; n < 64 && unit >= 0 && unit != '\r' && unit != '\n'; ++n, unit = units.next())
+                held.append(unit);
+            fail(ErrorNumber::CountFileUnreadNotPlainDigits, pathForErrors, field.text() + held.text());
+        }
+    }
+
+    FirstField result{field.text(), false};
+    result.digitsInFile = std::any_of(result.text.begin(), result.text.end(), [](QChar c) { return c.isDigit(); });
+    // A field without a digit before a count on a later line (an empty first
+    // line, say): the file holds what a person takes for the count.
+    for (qsizetype n = 0; !result.digitsInFile && unit >= 0 && n < maxFieldBytes; ++n, unit = units.next())
+        result.digitsInFile = isDigit(unit);
+    return result;
+}
+
+QString readFirstField(const std::filesystem::path& path)
+{
+    return readCount(path).text;
 }
 
 QString readFirstField(QIODevice& device, const QString& pathForErrors)
 {
-    // Windows editors put a byte order mark before a hand-edited number.
-    if (device.peek(3) == QByteArrayLiteral("\xEF\xBB\xBF"))
-        device.skip(3);
-
-    QByteArray field;
-    bool inField = false; // past the leading blanks
-    bool ended = false;   // met a comma or a line end
-    char chunk[4096];
-    while (!ended) {
-        const qint64 got = device.read(chunk, sizeof chunk);
-        if (got < 0)
-            fail(ErrorNumber::CountFileNotReadable, pathForErrors, device.errorString());
-        if (got == 0)
-            break;
-        for (qint64 i = 0; i < got; ++i) {
-            const char c = chunk[i];
-            if (!inField) {
-                if (c == ' ' || c == '\t')
-                    continue;
-                inField = true;
-            }
-            if (c == ',' || c == '\r' || c == '\n') {
-                ended = true;
-                break;
-            }
-            if (field.size() >= maxFieldBytes)
-                fail(ErrorNumber::CountFileFieldTooLong, pathForErrors);
-            field.append(c);
-        }
-    }
-    if (!inField)
-        fail(ErrorNumber::CountFileEmpty, pathForErrors);
-    return QString::fromUtf8(field);
+    return readCount(device, pathForErrors).text;
 }
 
 // The save itself is the system's (countfile_unix.cpp, countfile_win.cpp).

@@ -34,6 +34,19 @@ Entry inspect(const std::filesystem::path& path); // per system
 // What stands at the path, refusing what a save must not replace.
 Entry replaceableEntry(const std::filesystem::path& path);
 
+// The marks that keep a count file from use, as this system has them (only
+// the read-only one on POSIX systems).
+struct Marks {
+    bool readOnly = false;
+    bool hidden = false;
+    bool system = false;
+};
+Marks marksOf(const std::filesystem::path& path); // per system
+// The marks as the messages name them ("gizli ve salt okunur"); empty for none.
+QString marksText(const Marks& marks);
+// How to take those marks off on this system, said to the user (per system).
+QString unmarkAdvice(const Marks& marks, const QString& shownPath);
+
 // Why a file could not be opened for reading, where the cause may pass.
 enum class ReadRefusal {
     Other,

@@ -49,6 +49,22 @@ Entry inspect(const std::filesystem::path& path)
     return Entry::File;
 }
 
+Marks marksOf(const std::filesystem::path& path)
+{
+    Marks marks;
+    marks.readOnly = inspect(path) == Entry::ReadOnlyFile;
+    return marks;
+}
+
+QString unmarkAdvice(const Marks& marks, const QString& shownPath)
+{
+    if (!marks.readOnly)
+        return QString();
+    return QStringLiteral("Dosyanın izinlerinden size yazma izni verin (örneğin komut satırında: chmod u+w "
+                          "\"%1\")")
+        .arg(shownPath);
+}
+
 // Opened by its bytes: QFile would take the name through text.
 bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason, ReadRefusal* refusal)
 {
@@ -84,6 +100,11 @@ struct Rewrite::Temporary {
     QByteArray target; // the file replaced: the count file, or what its link points to
     QByteArray name;   // the new content, beside the target until it is renamed over it
     int fd = -1;
+    // Rewritten in place: fd is the target itself, and old its content as
+    // it was (while small enough to keep), to put back if a write fails.
+    bool inPlace = false;
+    bool oldKept = false;
+    QByteArray old;
 };
 
 namespace {
@@ -104,6 +125,35 @@ QByteArray folderOf(const QByteArray& path)
         return QByteArrayLiteral(".");
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
+
+// Whether a refusal to make a file in a folder is the folder's own (its
+// permissions, an immutable mark, a read-only mount), which a file in it may
+// not share.
+bool refusesNewFile(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Writes all of content at offset 0; false with errno where it cannot.
+bool writeAllAtStart(int fd, const QByteArray& content)
+{
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::pwrite(fd, content.constData() + written, size_t(content.size() - written), written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+// A count file larger than this is not kept in memory for putting back.
+constexpr off_t maxKeptBytes = 1024 * 1024;
 
 // Syncs the folder that holds target, so that the new name survives a power
 // cut. Returns 0 or the system's error number. The path stays bytes: a link
@@ -206,30 +256,49 @@ void Rewrite::open()
         }
     }
 
+    int error = 0;
 #ifdef O_TMPFILE
     // Unnamed until it is complete and synced: a kill or a power cut while it
     // is written leaves nothing behind. Naming it later goes through /proc.
     if (::access("/proc/self/fd", F_OK) == 0) {
         temp->fd = ::open(folderOf(temp->target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        const int error = errno;
+        error = temp->fd < 0 ? errno : 0;
         // Only a file system without unnamed files falls back to a named one.
-        if (temp->fd < 0 && error != EOPNOTSUPP && error != EISDIR && error != EINVAL)
-            detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, m_mode == Mode::CreateNew,
-                               runtime::systemReason(error));
+        if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)
+            error = 0;
     }
 #endif
-    if (temp->fd < 0) {
-        int error = 0;
+    if (temp->fd < 0 && error == 0) {
         for (int attempt = 0; attempt < 16 && temp->fd < 0; ++attempt) {
             temp->name = tempNameBeside(temp->target);
             temp->fd = ::open(temp->name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            error = errno;
+            error = temp->fd < 0 ? errno : 0;
             if (temp->fd < 0 && error != EEXIST)
                 break;
         }
-        if (temp->fd < 0)
-            detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, m_mode == Mode::CreateNew,
-                               runtime::systemReason(error));
+    }
+    if (temp->fd < 0) {
+        temp->name.clear();
+        // A count file that may be written, in a folder that takes no new
+        // file: the file itself is rewritten (see writeInPlace).
+        if (m_mode == Mode::Replace && entry == Entry::File && refusesNewFile(error)) {
+            temp->fd = ::open(temp->target.constData(), O_RDWR | O_CLOEXEC);
+            if (temp->fd < 0)
+                detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, false, runtime::systemReason(errno));
+            temp->inPlace = true;
+            struct stat st {};
+            if (::fstat(temp->fd, &st) == 0 && st.st_size <= maxKeptBytes) {
+                temp->old.resize(qsizetype(st.st_size));
+                const ssize_t got = ::pread(temp->fd, temp->old.data(), size_t(temp->old.size()), 0);
+                temp->oldKept = got == ssize_t(temp->old.size());
+            }
+            m_inPlaceReason = runtime::systemReason(error);
+            m_inPlaceFolder = QFile::decodeName(folderOf(temp->target));
+            m_temp = std::move(temp);
+            return;
+        }
+        detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, m_mode == Mode::CreateNew,
+                           runtime::systemReason(error));
     }
     // The umask may have taken bits from the old file's permissions.
     if (keepMode)
@@ -239,6 +308,10 @@ void Rewrite::open()
 
 void Rewrite::writeAndCommit(const QByteArray& content)
 {
+    if (m_temp->inPlace) {
+        writeInPlace(content);
+        return;
+    }
     Temporary& temp = *m_temp;
     const auto failWith = [this](int error) {
         discard();
@@ -296,6 +369,35 @@ void Rewrite::writeAndCommit(const QByteArray& content)
 
     if (const int e = syncFolderOf(target))
         fail(ErrorNumber::CountFileFolderSyncFailed, m_path, runtime::systemReason(e));
+}
+
+// The whole line at the start in one write, so that the first line is the new
+// count at once; then synced, cut to its length (the old line's surplus had
+// fallen on a later line) and synced again. A kill between two steps leaves
+// the old count or the new one in the first field.
+void Rewrite::writeInPlace(const QByteArray& content)
+{
+    Temporary& temp = *m_temp;
+    const auto putBackAndFail = [this, &temp](int error) {
+        // Whatever part of the new line went in is taken back out.
+        if (temp.oldKept && writeAllAtStart(temp.fd, temp.old) && ::ftruncate(temp.fd, off_t(temp.old.size())) == 0)
+            ::fsync(temp.fd);
+        discard();
+        detail::fail(ErrorNumber::CountFileWriteFailed, m_path, runtime::systemReason(error));
+    };
+    if (!writeAllAtStart(temp.fd, content))
+        putBackAndFail(errno);
+    if (::fsync(temp.fd) != 0)
+        putBackAndFail(errno);
+    if (::ftruncate(temp.fd, off_t(content.size())) != 0)
+        putBackAndFail(errno);
+    // The new count is the whole file now; only its length may not be on disk.
+    const int synced = ::fsync(temp.fd) == 0 ? 0 : errno;
+    const int closed = ::close(temp.fd) == 0 ? 0 : errno;
+    temp.fd = -1;
+    m_temp.reset();
+    if (synced || closed)
+        fail(ErrorNumber::CountFileFolderSyncFailed, m_path, runtime::systemReason(synced ? synced : closed));
 }
 
 } // namespace counter::countfile

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <QStringList>
+
 #include <functional>
 #include <vector>
 
@@ -132,6 +134,50 @@ Entry inspect(const std::filesystem::path& path)
     if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
         return Entry::HiddenFile;
     return (attributes & FILE_ATTRIBUTE_READONLY) ? Entry::ReadOnlyFile : Entry::File;
+}
+
+Marks marksOf(const std::filesystem::path& path)
+{
+    Marks marks;
+    const DWORD attributes = GetFileAttributesW(wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return marks;
+    marks.readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    marks.hidden = attributes & FILE_ATTRIBUTE_HIDDEN;
+    marks.system = attributes & FILE_ATTRIBUTE_SYSTEM;
+    return marks;
+}
+
+// The file's Properties box has "Salt okunur" and "Gizli" boxes but none for
+// the system mark, which only attrib takes off; attrib also refuses to take
+// off one of the hidden and system marks while leaving the other, so the
+// command names every mark the file has.
+QString unmarkAdvice(const Marks& marks, const QString& shownPath)
+{
+    QStringList letters;
+    QStringList boxes;
+    if (marks.readOnly) {
+        letters << QStringLiteral("-r");
+        boxes << QStringLiteral("\"Salt okunur\"");
+    }
+    if (marks.hidden) {
+        letters << QStringLiteral("-h");
+        boxes << QStringLiteral("\"Gizli\"");
+    }
+    if (marks.system)
+        letters << QStringLiteral("-s");
+    if (letters.isEmpty())
+        return QString();
+    const QString command = QStringLiteral("attrib %1 \"%2\"").arg(letters.join(QLatin1Char(' ')), shownPath);
+    if (marks.system) {
+        return QStringLiteral("Dosyanın özelliklerinde sistem dosyası işareti için bir kutu yok: komut isteminde "
+                              "%1 komutunu çalıştırın")
+            .arg(command);
+    }
+    const QString where = boxes.size() > 1 ? QStringLiteral("%1 kutularındaki işaretleri")
+                                           : QStringLiteral("%1 kutusundaki işareti");
+    return QStringLiteral("Dosyanın özelliklerinde %1 kaldırın ya da komut isteminde %2 komutunu çalıştırın")
+        .arg(where.arg(boxes.join(QStringLiteral(" ve "))), command);
 }
 
 bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason, ReadRefusal* refusal)
@@ -288,7 +334,48 @@ void removeLeftovers(const std::filesystem::path& path)
 struct Rewrite::Temporary {
     std::filesystem::path name; // beside the count file, so that the move stays on one volume
     HANDLE handle = INVALID_HANDLE_VALUE;
+    // Rewritten in place: handle is the count file itself, and old its
+    // content as it was (while small enough to keep), to put back if a
+    // write fails.
+    bool inPlace = false;
+    bool oldKept = false;
+    QByteArray old;
 };
+
+namespace {
+
+// A count file larger than this is not kept in memory for putting back.
+constexpr LONGLONG maxKeptBytes = 1024 * 1024;
+
+// Writes all of content at offset 0; ERROR_SUCCESS or the system's error.
+DWORD writeAllAtStart(HANDLE handle, const QByteArray& content)
+{
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN))
+        return GetLastError();
+    qsizetype written = 0;
+    while (written < content.size()) {
+        DWORD n = 0;
+        if (!WriteFile(handle, content.constData() + written, DWORD(content.size() - written), &n, nullptr))
+            return GetLastError();
+        if (n == 0)
+            return ERROR_WRITE_FAULT;
+        written += n;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Cuts the file at length; ERROR_SUCCESS or the system's error.
+DWORD cutAt(HANDLE handle, qsizetype length)
+{
+    LARGE_INTEGER end{};
+    end.QuadPart = length;
+    if (!SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
+        return GetLastError();
+    return ERROR_SUCCESS;
+}
+
+} // namespace
 
 Rewrite::Rewrite(const std::filesystem::path& path, Mode mode) : m_path(path), m_mode(mode) {}
 
@@ -303,9 +390,10 @@ void Rewrite::discard()
         return;
     if (m_temp->handle != INVALID_HANDLE_VALUE)
         CloseHandle(m_temp->handle);
-    // A scanner may be looking at the new file, too.
+    // A scanner may be looking at the new file, too. In place there is none.
     const std::filesystem::path& name = m_temp->name;
-    tryWhileHeld([&name] { return DeleteFileW(wide(name)) ? DWORD(ERROR_SUCCESS) : GetLastError(); });
+    if (!name.empty())
+        tryWhileHeld([&name] { return DeleteFileW(wide(name)) ? DWORD(ERROR_SUCCESS) : GetLastError(); });
     m_temp.reset();
 }
 
@@ -318,21 +406,52 @@ void Rewrite::open()
     const std::filesystem::path folder = m_path.parent_path();
     const QByteArray fileName = QString::fromStdWString(m_path.filename().native()).toUtf8();
     auto temp = std::make_unique<Temporary>();
-    const DWORD error = tryWhileHeld([&] {
-        DWORD result = ERROR_FILE_EXISTS;
-        for (int attempt = 0; attempt < 16 && result == ERROR_FILE_EXISTS; ++attempt) {
-            temp->name = folder / QString::fromUtf8(detail::temporaryName(fileName)).toStdWString();
-            temp->handle = CreateFileW(wide(temp->name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-            result = temp->handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
-        }
-        return result;
-    });
+    // Hidden from the moment it is made, as the dot in its name hides it
+    // elsewhere: a save cut off before its move leaves nothing in the
+    // user's view of the folder.
+    const DWORD error = tryWhileHeld(
+        [&] {
+            DWORD result = ERROR_FILE_EXISTS;
+            for (int attempt = 0; attempt < 16 && result == ERROR_FILE_EXISTS; ++attempt) {
+                temp->name = folder / QString::fromUtf8(detail::temporaryName(fileName)).toStdWString();
+                temp->handle = CreateFileW(wide(temp->name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+                result = temp->handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
+            }
+            return result;
+        },
+        // A new name refused access is the folder's rights, not a holder.
+        [](DWORD e) { return e != ERROR_ACCESS_DENIED; });
     if (temp->handle == INVALID_HANDLE_VALUE) {
-        // Access denied for a new name that lasts past the waits is the
-        // folder's rights, not a holder: said as such.
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
             fail(ErrorNumber::CountFileInUse, m_path);
+        // A count file that may be written, in a folder that takes no new
+        // file: the file itself is rewritten (see writeInPlace).
+        if (m_mode == Mode::Replace && entry == Entry::File && error == ERROR_ACCESS_DENIED) {
+            temp->name.clear();
+            temp->inPlace = true;
+            const DWORD opened = tryWhileHeld([&] {
+                temp->handle = CreateFileW(wide(m_path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                return temp->handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
+            });
+            if (temp->handle == INVALID_HANDLE_VALUE) {
+                if (opened == ERROR_SHARING_VIOLATION || opened == ERROR_LOCK_VIOLATION)
+                    fail(ErrorNumber::CountFileInUse, m_path);
+                detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, false, windowsReason(opened));
+            }
+            LARGE_INTEGER size{};
+            if (GetFileSizeEx(temp->handle, &size) && size.QuadPart <= maxKeptBytes) {
+                temp->old.resize(qsizetype(size.QuadPart));
+                DWORD got = 0;
+                temp->oldKept = ReadFile(temp->handle, temp->old.data(), DWORD(temp->old.size()), &got, nullptr)
+                    && got == DWORD(temp->old.size());
+            }
+            m_inPlaceReason = windowsReason(error);
+            m_inPlaceFolder = displayPath(folder.empty() ? std::filesystem::path(L".") : folder);
+            m_temp = std::move(temp);
+            return;
+        }
         detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, m_mode == Mode::CreateNew,
                            windowsReason(error));
     }
@@ -341,6 +460,10 @@ void Rewrite::open()
 
 void Rewrite::writeAndCommit(const QByteArray& content)
 {
+    if (m_temp->inPlace) {
+        writeInPlace(content);
+        return;
+    }
     Temporary& temp = *m_temp;
     const auto failWith = [this](DWORD error) {
         discard();
@@ -358,6 +481,12 @@ void Rewrite::writeAndCommit(const QByteArray& content)
         written += n;
     }
     if (!FlushFileBuffers(temp.handle))
+        failWith(GetLastError());
+    // Shown as a plain file once it is the count file. A cut here leaves a
+    // plain leftover, which the next start removes as any other.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    if (!SetFileInformationByHandle(temp.handle, FileBasicInfo, &basic, sizeof basic))
         failWith(GetLastError());
     const HANDLE handle = temp.handle;
     temp.handle = INVALID_HANDLE_VALUE;
@@ -382,6 +511,36 @@ void Rewrite::writeAndCommit(const QByteArray& content)
         failWith(error);
     }
     m_temp.reset();
+}
+
+// The whole line at the start in one write, so that the first line is the new
+// count at once; then flushed, cut to its length (the old line's surplus had
+// fallen on a later line) and flushed again. A kill between two steps leaves
+// the old count or the new one in the first field.
+void Rewrite::writeInPlace(const QByteArray& content)
+{
+    Temporary& temp = *m_temp;
+    const auto putBackAndFail = [this, &temp](DWORD error) {
+        // Whatever part of the new line went in is taken back out.
+        if (temp.oldKept && writeAllAtStart(temp.handle, temp.old) == ERROR_SUCCESS
+            && cutAt(temp.handle, temp.old.size()) == ERROR_SUCCESS)
+            FlushFileBuffers(temp.handle);
+        discard();
+        detail::fail(ErrorNumber::CountFileWriteFailed, m_path, windowsReason(error));
+    };
+    if (const DWORD error = writeAllAtStart(temp.handle, content))
+        putBackAndFail(error);
+    if (!FlushFileBuffers(temp.handle))
+        putBackAndFail(GetLastError());
+    if (const DWORD error = cutAt(temp.handle, content.size()))
+        putBackAndFail(error);
+    // The new count is the whole file now; only its length may not be on disk.
+    const DWORD flushed = FlushFileBuffers(temp.handle) ? DWORD(ERROR_SUCCESS) : GetLastError();
+    const DWORD closed = CloseHandle(temp.handle) ? DWORD(ERROR_SUCCESS) : GetLastError();
+    temp.handle = INVALID_HANDLE_VALUE;
+    m_temp.reset();
+    if (flushed != ERROR_SUCCESS || closed != ERROR_SUCCESS)
+        fail(ErrorNumber::CountFileFolderSyncFailed, m_path, windowsReason(flushed ? flushed : closed));
 }
 
 } // namespace counter::countfile

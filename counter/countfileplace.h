@@ -15,8 +15,8 @@ std::filesystem::path countFilePath();
 // 2. else the file in the root, when a new file can be made there;
 // 3. else the redirected copy, made now from the root's file when that one
 //    can be read (or made at the same moment by another start). Should that
-//    copy fail, the root's file is kept: its count shows, and a save reports
-//    why it cannot be written.
+//    copy fail, the root's file is kept: its count shows, and a save rewrites
+//    it in place where it may be written, or reports why it cannot.
 std::filesystem::path chooseCountFile(const QString& rootFolder, const QString& redirectFolder);
 
 } // namespace counter

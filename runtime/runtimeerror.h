@@ -9,6 +9,9 @@ namespace runtime {
 struct RuntimeError {
     int number = 0;
     QString description;
+    // The description as the close question gives it, where the press's
+    // words do not fit a close (they speak of the next press); else empty.
+    QString atClose;
 };
 
 // Thrown inside an operation; each operation catches it at its own boundary,
@@ -45,13 +48,33 @@ enum class ErrorNumber {
     CountFileUnreadHidden = 23,       // a hidden or system file
     CountFileUnreadNoPermission = 24, // no permission to read it
     CountFileNotCreated = 25, // its folder takes no new file
+    // A comma and a digit follow the first field ("2,5", "1,250"): a person
+    // reads one number there, the field only its first part. Not read.
+    CountFileUnreadNotPlainDigits = 26,
+    CountTooLarge = 27, // more digits than a count carries exactly, or beyond a double
 };
 
 // The error with its Turkish description; detail fills in what the
 // description names (the text, the path, the system's reason). For
-// NotWholeNumber detail is the count text and reason the count file's path.
+// EmptyNumberText, NotANumber, NotWholeNumber and CountTooLarge detail is the
+// count text and reason the count file's path (see countRefused); for
+// CountFileUnreadNotPlainDigits detail is the path and reason what the file
+// holds. For CountFileReadOnly, CountFileHidden and CountFileUnreadHidden
+// reason names the file's marks ("gizli ve sistem dosyası") and advice says
+// how to take them off.
 RuntimeError makeError(ErrorNumber number, const QString& detail = QString(),
-                       const QString& reason = QString());
+                       const QString& reason = QString(), const QString& advice = QString());
+
+// A count text that cannot be counted on (EmptyNumberText, NotANumber,
+// NotWholeNumber, CountTooLarge), naming the count file to mend. "Sil" is
+// advised only where no digit stands in the text nor, as far as the start
+// read it, in the file: a reset would lose what a person reads as a count.
+RuntimeError countRefused(ErrorNumber number, const QString& countText, const QString& path,
+                          bool digitsInFile);
+
+// The largest count that a press counts on from: one more still has at most
+// 15 digits, which a count is written with exactly.
+inline constexpr double largestCount = 999999999999998.0;
 
 // A Turkish phrase for a system error number (errno), for descriptions.
 QString systemReason(int errnoValue);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
@@ -41,13 +42,18 @@ int main(int argc, char* argv[]) {
     // Without its main window the program counts no more: a new start may count.
     QObject::connect(form1, &QObject::destroyed, &onlyProgram, &instance::OnlyProgram::release);
     form1->show();
+    // Said once, over the window, which counts all the same: a folder that
+    // takes no new file (saves rewrite the count file in place), and no lock.
+    QStringList notices{counter::countfile::inPlaceNotice(countFilePath)};
     if (claim == instance::OnlyProgram::Claim::Unguarded) {
-        // Once, over the window, which counts all the same.
         const QString folder = onlyProgram.folder().isEmpty() ? QFileInfo(shownPath).absolutePath()
                                                               : onlyProgram.folder();
-        QTimer::singleShot(0, form1, [form1, folder] {
-            ui::QtMessageBoxes().showMessage(form1, QStringLiteral("Dikkat!"),
-                                             ui::unguardedText(folder));
+        notices << ui::unguardedText(folder);
+    }
+    notices.removeAll(QString());
+    if (!notices.isEmpty()) {
+        QTimer::singleShot(0, form1, [form1, text = notices.join(QStringLiteral("\n\n"))] {
+            ui::QtMessageBoxes().showMessage(form1, QStringLiteral("Dikkat!"), text);
         });
     }
     return app.exec();

@@ -2,10 +2,13 @@
 // would show, one line each, so that tests can run a case as another user,
 // in a namespace of its own or with a fault-injecting preload.
 //
-//   countcli PATH LOCALE OP...   OP: load, count, yes, no, dump, ls, set=TEXT, pause
+//   countcli PATH LOCALE OP...   OP: load, count, yes, no, close, dump, ls, set=TEXT, pause
 //   PATH "-" takes the count file that the program would choose, and prints it.
 //   pause prints "paused" and waits for a line on standard input, so that a
 //   test can change the file between two operations.
+//
+// close is the main window closing: it prints the close question where one is
+// asked (answered "Hayır"), then "closes" or "stays".
 //
 // ls prints what the count file's folder holds, hidden entries too, so that a
 // test in a mount namespace of its own can see leftovers there.
@@ -40,6 +43,13 @@ public:
     {
         FakeView::showErrorReport(error);
         std::printf("report:%d:%s\n", error.number, error.description.toUtf8().constData());
+    }
+    bool askCloseQuestion(const QString& title, const QString& prompt) override
+    {
+        const bool stay = FakeView::askCloseQuestion(title, prompt);
+        QString shown = prompt;
+        std::printf("close question:%s\n", shown.replace(QLatin1Char('\n'), QLatin1String("\\n")).toUtf8().constData());
+        return stay;
     }
 };
 
@@ -91,6 +101,8 @@ int main(int argc, char** argv)
         } else if (op == "yes" || op == "no") {
             view.answerYes = op == "yes";
             ops.reset();
+        } else if (op == "close") {
+            std::printf(ops.closing() ? "closes\n" : "stays\n");
         } else if (op == "dump") {
             dump(path);
         } else if (op == "ls") {

@@ -11,6 +11,7 @@ namespace entries {
 // Whether this system has the kind: "file", "empty", "folder", "readonly",
 // "link-file", "link-undecodable" (a link to a file in a folder whose name is
 // no valid UTF-8), "link-folder", "dangling", "fifo", "hidden", "system",
+// "hidden+system", "readonly+hidden" (marks together, on Windows),
 // "in-use" (held open by another program), "undecodable-name" (the system
 // keeps file names as bytes, also those that are no valid UTF-8; only for
 // has()), "other-owner" (a file of another

@@ -8,7 +8,8 @@ namespace entries {
 
 bool hasOnThisSystem(const QString& kind)
 {
-    return kind == QLatin1String("hidden") || kind == QLatin1String("system") || kind == QLatin1String("in-use");
+    return kind == QLatin1String("hidden") || kind == QLatin1String("system") || kind == QLatin1String("in-use")
+        || kind == QLatin1String("hidden+system") || kind == QLatin1String("readonly+hidden");
 }
 
 namespace {
@@ -36,6 +37,10 @@ bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray
         attribute = FILE_ATTRIBUTE_HIDDEN;
     else if (kind == QLatin1String("system"))
         attribute = FILE_ATTRIBUTE_SYSTEM;
+    else if (kind == QLatin1String("hidden+system"))
+        attribute = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    else if (kind == QLatin1String("readonly+hidden"))
+        attribute = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
     else
         return false;
     QFile file(path);

@@ -1,8 +1,11 @@
-// Preload library: makes write(), fsync() or fdatasync() fail on files in
-// one folder, as a full disk or a failing disk would.
+// Preload library: makes write(), pwrite(), fsync(), fdatasync() or
+// ftruncate() fail on files in one folder, as a full disk or a failing disk
+// would, or kills the process at one of those calls.
 //
 //   DORVENYA_FAULT_DIR=/folder
 //   DORVENYA_FAULT=write:EIO|write:ENOSPC|fsync:EIO   on the files in it
+//   (write stands for pwrite too; ftruncate:EIO cuts no file; fsync2:EIO
+//   fails the second and later syncs only, as a save in place makes two)
 //   (several faults: separated by commas, e.g. tmpfile:EOPNOTSUPP,write:EIO)
 //   DORVENYA_FAULT=dirsync:EIO                        on the folder itself
 //   errors: EIO, ENOSPC, EINVAL, ENOTSUP; EINTR is made once for write and
@@ -15,12 +18,18 @@
 //   DORVENYA_SYNC_HOOK=command   runs (sh -c) before each such sync, so that a
 //                                test can see what the program shows meanwhile
 //   DORVENYA_RENAME_DELAY_MS=N   every rename() of a file in it waits N ms first
+//
+// A kill, as the system's power or the user's task manager may cut a save:
+//   DORVENYA_KILL=before:CALL:N | after:CALL:N
+//   the process ends with SIGKILL just before or just after the N-th call of
+//   CALL (write, pwrite, fsync, ftruncate) on a file in DORVENYA_FAULT_DIR.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cstdarg>
+#include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -140,6 +149,31 @@ void slowSync(int fd)
     }
 }
 
+// Kills the process where DORVENYA_KILL names this side of this call.
+void killIf(const char* side, const char* call, int n)
+{
+    const char* kill = std::getenv("DORVENYA_KILL");
+    if (!kill || n == 0)
+        return;
+    char point[64];
+    std::snprintf(point, sizeof point, "%s:%s:%d", side, call, n);
+    if (std::strcmp(kill, point) == 0) {
+        noteFault(point);
+        ::kill(::getpid(), SIGKILL);
+    }
+}
+
+// Numbers the calls of one name on files in DORVENYA_FAULT_DIR (from 1; 0 for
+// a call elsewhere) and kills before the one DORVENYA_KILL names.
+int beforeCall(const char* call, int fd, int& calls)
+{
+    if (!inFaultDir(fd))
+        return 0;
+    const int n = ++calls;
+    killIf("before", call, n);
+    return n;
+}
+
 // Unnamed files: the fault applies to opening the folder itself.
 bool tmpfileFault(const char* path, int flags)
 {
@@ -166,24 +200,80 @@ extern "C" {
 ssize_t write(int fd, const void* buf, size_t count)
 {
     static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    static int calls = 0;
+    const int n = beforeCall("write", fd, calls);
     int err = 0;
     if (faultFor("write", fd, &err)) {
         errno = err;
         return -1;
     }
-    return real(fd, buf, count);
+    const ssize_t result = real(fd, buf, count);
+    killIf("after", "write", n);
+    return result;
+}
+
+static ssize_t positionedWrite(const char* name, int fd, const void* buf, size_t count, off_t offset)
+{
+    static int calls = 0;
+    const int n = beforeCall("pwrite", fd, calls);
+    int err = 0;
+    if (faultFor("write", fd, &err)) {
+        errno = err;
+        return -1;
+    }
+    const ssize_t result = next<ssize_t (*)(int, const void*, size_t, off_t)>(name)(fd, buf, count, offset);
+    killIf("after", "pwrite", n);
+    return result;
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset)
+{
+    return positionedWrite("pwrite", fd, buf, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset)
+{
+    return positionedWrite("pwrite64", fd, buf, count, offset);
+}
+
+static int cut(const char* name, int fd, off_t length)
+{
+    static int calls = 0;
+    const int n = beforeCall("ftruncate", fd, calls);
+    int err = 0;
+    if (faultFor("ftruncate", fd, &err)) {
+        errno = err;
+        return -1;
+    }
+    const int result = next<int (*)(int, off_t)>(name)(fd, length);
+    killIf("after", "ftruncate", n);
+    return result;
+}
+
+int ftruncate(int fd, off_t length)
+{
+    return cut("ftruncate", fd, length);
+}
+
+int ftruncate64(int fd, off_t length)
+{
+    return cut("ftruncate64", fd, length);
 }
 
 int fsync(int fd)
 {
     static auto real = next<int (*)(int)>("fsync");
+    static int calls = 0;
     slowSync(fd);
+    const int n = beforeCall("fsync", fd, calls);
     int err = 0;
-    if (faultFor("fsync", fd, &err) || faultFor("dirsync", fd, &err)) {
+    if (faultFor("fsync", fd, &err) || faultFor("dirsync", fd, &err) || (n >= 2 && faultFor("fsync2", fd, &err))) {
         errno = err;
         return -1;
     }
-    return real(fd);
+    const int result = real(fd);
+    killIf("after", "fsync", n);
+    return result;
 }
 
 int fdatasync(int fd)

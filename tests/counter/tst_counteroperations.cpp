@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using runtime::ErrorNumber;
@@ -51,6 +52,8 @@ private slots:
 
     void countOperation_data();
     void countOperation();
+    void countOperation_refusal_fieldsInPlace_data();
+    void countOperation_refusal_fieldsInPlace();
     void countOperation_fileEditedMeanwhile_isOverwritten();
     void countOperation_fileNotToReplace_data();
     void countOperation_fileNotToReplace();
@@ -96,7 +99,9 @@ void TestCounterOperations::startupLoad_data()
     QTest::newRow("123") << "file" << QByteArray("123\r\n") << "123" << QByteArray("123\r\n");
     QTest::newRow("42 without line end") << "file" << QByteArray("42") << "42" << QByteArray("42");
     QTest::newRow("leading blanks") << "file" << QByteArray("  7\r\n") << "7" << QByteArray("  7\r\n");
-    QTest::newRow("comma") << "file" << QByteArray("12,5\r\n") << "12" << QByteArray("12,5\r\n");
+    // One number to a person: not read, the box stays empty, the file as it is.
+    QTest::newRow("comma and a digit") << "file" << QByteArray("12,5\r\n") << "" << QByteArray("12,5\r\n");
+    QTest::newRow("comma and a letter") << "file" << QByteArray("12,a\r\n") << "12" << QByteArray("12,a\r\n");
     QTest::newRow("several lines") << "file" << QByteArray("3\r\n4\r\n") << "3" << QByteArray("3\r\n4\r\n");
     QTest::newRow("empty file") << "file" << QByteArray() << "" << QByteArray();
     QTest::newRow("blanks only") << "file" << QByteArray("   ") << "" << QByteArray("   ");
@@ -108,6 +113,8 @@ void TestCounterOperations::startupLoad_data()
                                    << QString::fromUtf8("\xEF\xBF\xBD(5") << QByteArray("\xC3\x28" "5\r\n");
     QTest::newRow("byte order mark of a Windows editor")
         << "file" << QByteArray("\xEF\xBB\xBF" "250\r\n") << "250" << QByteArray("\xEF\xBB\xBF" "250\r\n");
+    const QByteArray utf16("\xFF\xFE" "2\0" "5\0" "0\0" "\r\0" "\n\0", 12);
+    QTest::newRow("UTF-16 of a Windows editor") << "file" << utf16 << "250" << utf16;
     QTest::newRow("folder named dorvenya.txt") << "folder" << QByteArray() << "" << QByteArray("<unreadable>");
     if (entries::has("dangling"))
         QTest::newRow("dangling link: not replaced") << "dangling" << QByteArray() << "" << QByteArray("<unreadable>");
@@ -194,16 +201,24 @@ void TestCounterOperations::countOperation_data()
         << "tr_TR" << " 9 " << QStringList{"text:10"} << QByteArray("10\r\n");
     QTest::newRow("large: no grouping")
         << "tr_TR" << "1234567" << QStringList{"text:1234568"} << QByteArray("1234568\r\n");
-    QTest::newRow("exponent form stays")
-        << "tr_TR" << "1E+15" << QStringList{"text:1E+15"} << QByteArray("1E+15\r\n");
+    QTest::newRow("exponent form, written back plain")
+        << "tr_TR" << "1E+5" << QStringList{"text:100001"} << QByteArray("100001\r\n");
+    // One more must still be written exactly: 15 digits at most.
+    QTest::newRow("the largest count counts on")
+        << "tr_TR" << "999999999999998" << QStringList{"text:999999999999999"} << QByteArray("999999999999999\r\n");
+    const QStringList tooLarge{"report:" + QString::number(number(ErrorNumber::CountTooLarge))};
+    QTest::newRow("one more would need 16 digits") << "tr_TR" << "999999999999999" << tooLarge << old;
+    QTest::newRow("1E+15: one more could not be written") << "tr_TR" << "1E+15" << tooLarge << old;
+    QTest::newRow("20 digits") << "en_US" << "99999999999999999999" << tooLarge << old;
+    QTest::newRow("far below zero") << "tr_TR" << "-99999999999999999999" << tooLarge << old;
     QTest::newRow("empty: report, nothing changes")
         << "tr_TR" << "" << QStringList{"report:" + QString::number(number(ErrorNumber::EmptyNumberText))} << old;
     QTest::newRow("abc: report, nothing changes")
         << "tr_TR" << "abc" << QStringList{"report:" + QString::number(number(ErrorNumber::NotANumber))} << old;
     QTest::newRow("point under Turkish: report")
         << "tr_TR" << "2.5" << QStringList{"report:" + QString::number(number(ErrorNumber::NotANumber))} << old;
-    QTest::newRow("beyond a double: report")
-        << "en_US" << "1e400" << QStringList{"report:" + QString::number(number(ErrorNumber::Overflow))} << old;
+    QTest::newRow("beyond a double") << "en_US" << "1e400" << tooLarge << old;
+    QTest::newRow("400 digits") << "tr_TR" << QString(400, QLatin1Char('9')) << tooLarge << old;
 }
 
 void TestCounterOperations::countOperation()
@@ -223,16 +238,57 @@ void TestCounterOperations::countOperation()
     QCOMPARE(readBytes(path()), fileAfter);
     for (const runtime::RuntimeError& e : view.reports) {
         QVERIFY(!e.description.isEmpty());
-        if (e.number == number(ErrorNumber::NotWholeNumber)) {
+        if (e.number == number(ErrorNumber::NotWholeNumber) || e.number == number(ErrorNumber::CountTooLarge)) {
             // Says which file to mend and how; a reset would lose the count.
             QVERIFY2(e.description.contains(QDir::toNativeSeparators(path()))
-                         && e.description.contains(QStringLiteral("yalnızca rakamlarla"))
                          && !e.description.contains(QStringLiteral("\"Sil\"")),
                      qPrintable(e.description));
         }
+        if (e.number == number(ErrorNumber::NotWholeNumber))
+            QVERIFY2(e.description.contains(QStringLiteral("yalnızca rakamlarla")), qPrintable(e.description));
     }
     if (!view.reports.isEmpty())
         QCOMPARE(view.text, before);
+}
+
+// A refused count's message quotes the count where it names the count and
+// names the file where it says which file to mend, whatever the two hold.
+void TestCounterOperations::countOperation_refusal_fieldsInPlace_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("error");
+    const int notWhole = number(ErrorNumber::NotWholeNumber);
+    QTest::newRow("fraction, Turkish") << "tr_TR" << "2,5" << notWhole;
+    QTest::newRow("fraction, English") << "en_US" << "1.250" << notWhole;
+    QTest::newRow("too large") << "tr_TR" << "99999999999999999999" << number(ErrorNumber::CountTooLarge);
+    QTest::newRow("no number, digits in it") << "tr_TR" << "12abc" << number(ErrorNumber::NotANumber);
+}
+
+void TestCounterOperations::countOperation_refusal_fieldsInPlace()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(int, error);
+    // A folder whose name looks like the message's own fields.
+    const QString folder = m_dir->filePath(QStringLiteral("sayı %2 %1"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/dorvenya.txt");
+    writeBytes(file, "41\r\n");
+    FakeView view;
+    view.text = text;
+    counter::CounterOperations ops(view, counter::countfile::pathFromText(file), QLocale(locale));
+    ops.countOperation();
+    QCOMPARE(view.reports.size(), 1);
+    QCOMPARE(view.reports.first().number, error);
+    const QString description = view.reports.first().description;
+    const QString count = QStringLiteral("Sayı kutusundaki \"%1\" ").arg(text);
+    const QString mend = QStringLiteral("Programı kapatıp %1 dosyasındaki sayıyı").arg(QDir::toNativeSeparators(file));
+    QVERIFY2(description.startsWith(count), qPrintable(description));
+    QVERIFY2(description.indexOf(mend) > count.size(), qPrintable(description));
+    QCOMPARE(description.count(QDir::toNativeSeparators(file)), 1);
+    QCOMPARE(description.count(text), 1);
+    QCOMPARE(readBytes(file), QByteArray("41\r\n"));
 }
 
 void TestCounterOperations::countOperation_fileEditedMeanwhile_isOverwritten()
@@ -285,15 +341,17 @@ void TestCounterOperations::countOperation_fileNotToReplace()
     entries::release(path());
 }
 
-// What the first press after a start shows, and what the file holds once the
-// user has done what each message says. A count the start could not read is
-// read at the press, never written over; only a file that was read and holds
-// no count gets the advice to reset.
+// What the box shows after a start and what the first press says, and what
+// the file holds once the user has done what each message says. A count the
+// start could not read is read at the press, never written over; only a file
+// that was read and holds no digit gets the advice to reset. The contents are
+// what a user's editor may write.
 void TestCounterOperations::firstPress_afterStart_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shown"); // in the box after the start
     QTest::addColumn<int>("error");   // of the first press; 0: none
     QTest::addColumn<QString>("says"); // words the report must hold
     QTest::addColumn<QString>("follow"); // what the message asks the user to do
@@ -302,31 +360,71 @@ void TestCounterOperations::firstPress_afterStart_data()
     const int inUse = number(ErrorNumber::CountFileUnreadInUse);
     const int hidden = number(ErrorNumber::CountFileUnreadHidden);
     const int notWhole = number(ErrorNumber::NotWholeNumber);
+    const int notPlain = number(ErrorNumber::CountFileUnreadNotPlainDigits);
+    const int tooLarge = number(ErrorNumber::CountTooLarge);
     const QByteArray counted = "2001\r\n";
-    QTest::newRow("2000") << "file" << QByteArray("2000\r\n") << "tr_TR" << 0 << "" << "" << counted;
+    QTest::newRow("2000") << "file" << QByteArray("2000\r\n") << "tr_TR" << "2000" << 0 << "" << "" << counted;
     if (entries::has("in-use"))
         QTest::newRow("held past the wait, then let go")
-            << "in-use" << QByteArray("2000\r\n") << "tr_TR" << inUse
+            << "in-use" << QByteArray("2000\r\n") << "tr_TR" << "" << inUse
             << "başka bir program tarafından kullanılıyor" << "let go" << counted;
     for (const char* kind : {"hidden", "system"})
         if (entries::has(kind))
-            QTest::newRow(kind) << kind << QByteArray("2000\r\n") << "tr_TR" << hidden
-                                << "gizli ya da sistem dosyası" << "let go" << counted;
+            QTest::newRow(kind) << kind << QByteArray("2000\r\n") << "tr_TR" << "" << hidden
+                                << "olarak işaretli" << "let go" << counted;
     // The file was read: what it holds is no count, and a reset mends it.
-    QTest::newRow("text not a count") << "file" << QByteArray("abc\r\n") << "tr_TR"
+    QTest::newRow("text not a count") << "file" << QByteArray("abc\r\n") << "tr_TR" << "abc"
                                       << number(ErrorNumber::NotANumber) << "\"Sil\"" << "reset"
                                       << QByteArray("1\r\n");
-    QTest::newRow("empty file") << "file" << QByteArray() << "tr_TR" << number(ErrorNumber::EmptyNumberText)
+    QTest::newRow("empty file") << "file" << QByteArray() << "tr_TR" << "" << number(ErrorNumber::EmptyNumberText)
                                 << "\"Sil\"" << "reset" << QByteArray("1\r\n");
+    QTest::newRow("blanks only") << "file" << QByteArray("   \r\n") << "tr_TR" << ""
+                                 << number(ErrorNumber::EmptyNumberText) << "\"Sil\"" << "reset"
+                                 << QByteArray("1\r\n");
     // The user writes plain digits while the program is closed, and starts it again.
-    QTest::newRow("1.250 under English") << "file" << QByteArray("1.250\r\n") << "en_US" << notWhole
+    QTest::newRow("1.250 under English") << "file" << QByteArray("1.250\r\n") << "en_US" << "1.250" << notWhole
                                          << "yalnızca rakamlarla" << "write 2000" << counted;
-    QTest::newRow("2.000 under English") << "file" << QByteArray("2.000\r\n") << "en_US" << notWhole
+    QTest::newRow("2.000 under English") << "file" << QByteArray("2.000\r\n") << "en_US" << "2.000" << notWhole
                                          << "yalnızca rakamlarla" << "write 2000" << counted;
     QTest::newRow("1.250 under Turkish is 1250")
-        << "file" << QByteArray("1.250\r\n") << "tr_TR" << 0 << "" << "" << QByteArray("1251\r\n");
+        << "file" << QByteArray("1.250\r\n") << "tr_TR" << "1.250" << 0 << "" << "" << QByteArray("1251\r\n");
     QTest::newRow("2.000 under Turkish is 2000")
-        << "file" << QByteArray("2.000\r\n") << "tr_TR" << 0 << "" << "" << counted;
+        << "file" << QByteArray("2.000\r\n") << "tr_TR" << "2.000" << 0 << "" << "" << counted;
+    // Editors' encodings and line ends: read as the number they hold.
+    QTest::newRow("UTF-8 with a mark") << "file" << QByteArray("\xEF\xBB\xBF" "2000\r\n") << "tr_TR" << "2000"
+                                       << 0 << "" << "" << counted;
+    QTest::newRow("UTF-16 LE with a mark")
+        << "file" << QByteArray("\xFF\xFE" "2\0" "0\0" "0\0" "0\0" "\r\0" "\n\0", 14) << "tr_TR" << "2000" << 0
+        << "" << "" << counted;
+    QTest::newRow("UTF-16 BE with a mark")
+        << "file" << QByteArray("\xFE\xFF" "\0" "2\0" "0\0" "0\0" "0\0" "\r\0" "\n", 14) << "en_US" << "2000" << 0
+        << "" << "" << counted;
+    QTest::newRow("CR only") << "file" << QByteArray("2000\r") << "tr_TR" << "2000" << 0 << "" << "" << counted;
+    QTest::newRow("blanks around") << "file" << QByteArray(" \t2000  \r\n") << "tr_TR" << "2000  " << 0 << ""
+                                   << "" << counted;
+    // A comma and a digit: one number to a person, never its first part. Not
+    // read; the user writes plain digits and presses again.
+    for (const char* locale : {"tr_TR", "en_US"}) {
+        for (const char* content : {"2,5", "1,250"}) {
+            QTest::addRow("%s under %s", content, locale)
+                << "file" << QByteArray(content) + "\r\n" << QString(locale) << "" << notPlain
+                << QStringLiteral("\"%1\"").arg(content) << "write 2000, press" << counted;
+        }
+    }
+    QTest::newRow("a 70,000-digit line") << "file" << QByteArray(70000, '7') + "\r\n" << "tr_TR" << ""
+                                         << number(ErrorNumber::CountFileFieldTooLong) << "uzun"
+                                         << "write 2000, press" << counted;
+    QTest::newRow("20 digits") << "file" << QByteArray("99999999999999999999\r\n") << "tr_TR"
+                               << "99999999999999999999" << tooLarge << "15 basamak" << "write 2000" << counted;
+    QTest::newRow("beyond a double") << "file" << QByteArray("1e400\r\n") << "en_US" << "1e400" << tooLarge
+                                     << "büyük" << "write 2000" << counted;
+    // Digits stand in the file, but no count in its first field.
+    QTest::newRow("an empty first line, the count below")
+        << "file" << QByteArray("\r\n2000\r\n") << "tr_TR" << "" << number(ErrorNumber::EmptyNumberText)
+        << "ilk satır" << "write 2000" << counted;
+    QTest::newRow("digits among letters") << "file" << QByteArray("2000 adet\r\n") << "tr_TR" << "2000 adet"
+                                          << number(ErrorNumber::NotANumber) << "yalnızca rakamlarla"
+                                          << "write 2000" << counted;
 }
 
 void TestCounterOperations::firstPress_afterStart()
@@ -334,6 +432,7 @@ void TestCounterOperations::firstPress_afterStart()
     QFETCH(QString, kind);
     QFETCH(QByteArray, content);
     QFETCH(QString, locale);
+    QFETCH(QString, shown);
     QFETCH(int, error);
     QFETCH(QString, says);
     QFETCH(QString, follow);
@@ -344,6 +443,7 @@ void TestCounterOperations::firstPress_afterStart()
     FakeView view;
     auto ops = std::make_unique<counter::CounterOperations>(view, countPath(), QLocale(locale));
     ops->startupLoad();
+    QCOMPARE(view.text, shown);
     ops->countOperation();
     if (error == 0) {
         QVERIFY2(view.reports.isEmpty(), qPrintable(view.reports.value(0).description));
@@ -352,15 +452,14 @@ void TestCounterOperations::firstPress_afterStart()
         const runtime::RuntimeError report = view.reports.first();
         QCOMPARE(report.number, error);
         QVERIFY2(report.description.contains(says), qPrintable(report.description));
-        // Where the file was not read, the message says which file and never
-        // advises a reset.
-        if (follow == "let go") {
-            QVERIFY2(report.description.contains(QDir::toNativeSeparators(path()))
-                         && !report.description.contains(QStringLiteral("Sil")),
-                     qPrintable(report.description));
-        }
+        // Names the file to mend; advises no reset where a digit stands in it.
+        QVERIFY2(report.description.contains(QDir::toNativeSeparators(path())), qPrintable(report.description));
+        const bool digits = std::any_of(content.begin(), content.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits)
+            QVERIFY2(!report.description.contains(QStringLiteral("Sil")), qPrintable(report.description));
         entries::release(path());
         QCOMPARE(readBytes(path()), content);
+        QCOMPARE(view.text, shown);
     }
 
     if (follow == "let go") {
@@ -368,6 +467,10 @@ void TestCounterOperations::firstPress_afterStart()
     } else if (follow == "reset") {
         view.answerYes = true;
         ops->reset();
+        ops->countOperation();
+    } else if (follow == "write 2000, press") {
+        // The press reads the file again: no need to start anew.
+        writeBytes(path(), "2000\r\n");
         ops->countOperation();
     } else if (follow.startsWith("write ")) {
         ops.reset(); // the program closed
@@ -476,12 +579,15 @@ void TestCounterOperations::closing()
     const QStringList questions = view.events.filter(QStringLiteral("close question:"));
     QCOMPARE(questions.size(), asked ? 1 : 0);
     if (asked) {
-        // The count at stake, why it is not saved and where, and what each answer does.
+        // The count at stake, what the file holds, why and where, and what
+        // each answer does: all of the close, nothing of a next press.
         const QString question = questions.first();
         QVERIFY2(question.startsWith(QStringLiteral("close question:Dikkat!|Ekrandaki 42 sayısı"))
+                     && question.contains(QStringLiteral("dosyada 41 duruyor"))
                      && question.contains(QDir::toNativeSeparators(path()))
                      && question.contains(QStringLiteral("\"Evet\": program açık kalır"))
-                     && question.contains(QStringLiteral("\"Hayır\": program sayıyı kaydetmeden kapanır")),
+                     && question.contains(QStringLiteral("\"Hayır\": program sayıyı kaydetmeden kapanır; dosyada 41 kalır"))
+                     && !question.contains(QStringLiteral("basış")),
                  qPrintable(question));
     }
     entries::release(path());

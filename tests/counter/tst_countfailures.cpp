@@ -70,7 +70,10 @@ private slots:
     void startupLoad_fails_isSilent_data();
     void startupLoad_fails_isSilent();
     void unreadableFile_readOnceReadable();
+    void folderSyncFails_reportedWithNewCountInPlace_data();
     void folderSyncFails_reportedWithNewCountInPlace();
+    void folderTakesNoNewFile_countsInPlace_data();
+    void folderTakesNoNewFile_countsInPlace();
     void harmlessFaults_saveAsUsual_data();
     void harmlessFaults_saveAsUsual();
     void noUnnamedFiles_savesThroughNamedFile();
@@ -133,11 +136,11 @@ QString TestCountFailures::prepare(const QString& kind)
     if (file.open(QIODevice::WriteOnly))
         file.write("41\r\n");
     file.close();
-    if (kind == "readonly")
+    if (kind.startsWith("readonly"))
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     else
         QFile::setPermissions(path, QFile::Permissions(0x6666));
-    if (kind == "nonewfile")
+    if (kind.endsWith("nonewfile"))
         QFile::setPermissions(m_countFolder, QFile::Permissions(0x5555));
     return path;
 }
@@ -201,7 +204,6 @@ void TestCountFailures::countFails_keepsPreviousCount_data()
 
     const int notRegular = number(ErrorNumber::CountFileNotRegular);
     const int readOnly = number(ErrorNumber::CountFileReadOnly);
-    const int notWritable = number(ErrorNumber::CountFileNotWritable);
     const int writeFailed = number(ErrorNumber::CountFileWriteFailed);
 
     // Fails when the file is opened: before the count text changes.
@@ -209,12 +211,12 @@ void TestCountFailures::countFails_keepsPreviousCount_data()
     QTest::newRow("read-only file") << "readonly" << "plain" << "" << readOnly << false << false;
     QTest::newRow("read-only file, as nobody") << "readonly" << "nobody" << "" << readOnly << false << false;
     QTest::newRow("immutable file") << "file" << "immutable:file" << "" << readOnly << false << false;
+    // A read-only file in a folder that takes no new file is not rewritten in place either.
+    QTest::newRow("read-only file, folder allows no new file, as nobody")
+        << "readonly-nonewfile" << "nobody" << "" << readOnly << false << false;
     // These reach the temporary file: once unnamed, once named.
     for (const bool named : {false, true}) {
         const char* how = named ? ", named temporary file" : "";
-        QTest::addRow("folder allows no new file, as nobody%s", how)
-            << "nonewfile" << "nobody" << "" << notWritable << false << named;
-        QTest::addRow("immutable folder%s", how) << "file" << "immutable:folder" << "" << notWritable << false << named;
         // Fails while writing or syncing: after the count text shows 42.
         QTest::addRow("disk fills up%s", how) << "mount" << "fulldisk" << "" << writeFailed << true << named;
         QTest::addRow("file size limit%s", how) << "file" << "fsize" << "" << writeFailed << true << named;
@@ -222,6 +224,11 @@ void TestCountFailures::countFails_keepsPreviousCount_data()
         QTest::addRow("write: no space%s", how) << "file" << "plain" << "write:ENOSPC" << writeFailed << true << named;
         QTest::addRow("sync: I/O error%s", how) << "file" << "plain" << "fsync:EIO" << writeFailed << true << named;
     }
+    // Rewritten in place: the faults of writing the count file itself.
+    QTest::newRow("in place, write: I/O error") << "nonewfile" << "nobody" << "write:EIO" << writeFailed << true << false;
+    QTest::newRow("in place, write: no space") << "nonewfile" << "nobody" << "write:ENOSPC" << writeFailed << true << false;
+    QTest::newRow("in place, sync: I/O error") << "nonewfile" << "nobody" << "fsync:EIO" << writeFailed << true << false;
+    QTest::newRow("in place, cut: I/O error") << "nonewfile" << "nobody" << "ftruncate:EIO" << writeFailed << true << false;
 }
 
 void TestCountFailures::countFails_keepsPreviousCount()
@@ -398,26 +405,87 @@ void TestCountFailures::unreadableFile_readOnceReadable()
     QCOMPARE(process.exitCode(), 0);
 }
 
-// The new file is in place but its name may not survive a power cut: the user
-// hears of it, and the report does not claim the old count was kept.
+void TestCountFailures::folderSyncFails_reportedWithNewCountInPlace_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("the folder's sync after the rename") << "file" << "plain" << "dirsync:EIO";
+    // In place the last sync, after the file was cut to the new line, stands for it.
+    QTest::newRow("in place, the sync after the cut") << "nonewfile" << "nobody" << "fsync2:EIO";
+}
+
+// The new count is in the file but may not survive a power cut: the user
+// hears of it, the report does not claim the old count was kept, and closing
+// asks nothing about a count that is in the file.
 void TestCountFailures::folderSyncFails_reportedWithNewCountInPlace()
 {
-    const QString path = prepare("file");
+    QFETCH(QString, setup);
+    QFETCH(QString, kind);
+    QFETCH(QString, fault);
+    const QString path = prepare(setup);
+    QString skipReason;
+    const QStringList command = wrapped(kind, {m_cli, path, "tr_TR", "set=41", "count", "close", "dump"}, &skipReason);
+    if (command.isEmpty())
+        QSKIP(qPrintable(skipReason));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LD_PRELOAD", QStringLiteral(FAULTINJECT));
-    env.insert("DORVENYA_FAULT", "dirsync:EIO");
+    env.insert("DORVENYA_FAULT", fault);
     env.insert("DORVENYA_FAULT_DIR", QFileInfo(m_countFolder).canonicalFilePath());
     QString asan = env.value("ASAN_OPTIONS");
     env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
-    const Run result = run(m_cli, {path, "tr_TR", "set=41", "count", "dump"}, env);
+    const Run result = run(command.first(), command.mid(1), env);
     const QString output = result.lines.join('\n');
-    QVERIFY2(result.lines.size() == 4, qPrintable(output + '\n' + result.errors));
+    QVERIFY2(result.lines.size() == 5, qPrintable(output + '\n' + result.errors));
     QCOMPARE(result.lines.at(1), QStringLiteral("text:42"));
     QVERIFY2(result.lines.at(2).startsWith(
                  QStringLiteral("report:%1:").arg(number(ErrorNumber::CountFileFolderSyncFailed))),
              qPrintable(output));
     QVERIFY2(!result.lines.at(2).contains(QStringLiteral("önceki sayıyı koruyor")), qPrintable(output));
-    QCOMPARE(result.lines.at(3), QStringLiteral("file:42\\r\\n"));
+    // The count is in the file: closing asks nothing about it.
+    QCOMPARE(result.lines.at(3), QStringLiteral("closes"));
+    QCOMPARE(result.lines.at(4), QStringLiteral("file:42\\r\\n"));
+}
+
+// A count file that may be written, in a folder that takes no new file: each
+// press rewrites it in place, and nothing else is left in the folder.
+void TestCountFailures::folderTakesNoNewFile_countsInPlace_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("named"); // as on a file system without unnamed files
+    for (const bool named : {false, true}) {
+        const char* how = named ? ", named temporary file" : "";
+        QTest::addRow("folder allows no new file, as nobody%s", how) << "nonewfile" << "nobody" << named;
+        QTest::addRow("immutable folder%s", how) << "file" << "immutable:folder" << named;
+    }
+}
+
+void TestCountFailures::folderTakesNoNewFile_countsInPlace()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, kind);
+    QFETCH(bool, named);
+    const QString path = prepare(setup);
+    QString skipReason;
+    const QStringList command = wrapped(
+        kind, {m_cli, path, "tr_TR", "load", "count", "count", "set=4444", "count", "dump", "ls"}, &skipReason);
+    if (command.isEmpty())
+        QSKIP(qPrintable(skipReason));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (named) {
+        env.insert("LD_PRELOAD", QStringLiteral(FAULTINJECT));
+        env.insert("DORVENYA_FAULT", "tmpfile:EOPNOTSUPP");
+        env.insert("DORVENYA_FAULT_DIR", QFileInfo(m_countFolder).canonicalFilePath());
+        QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    }
+    const Run result = run(command.first(), command.mid(1), env);
+    // The completion's "0" is shorter than 4444: its surplus is cut off.
+    QCOMPARE(result.lines, (QStringList{"text:41", "text:42", "text:43", "text:4444", "completion", "text:0",
+                                        "file:0\\r\\n", "ls:dorvenya.txt"}));
+    QCOMPARE(QDir(m_countFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"dorvenya.txt"});
 }
 
 // What the system answers without harm to the count: a file system that

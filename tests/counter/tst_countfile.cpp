@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -94,6 +95,8 @@ private slots:
     void readFirstField_fails();
     void readFirstField_stopsAtFirstLineEnd();
     void readFirstField_endlessLine_stopsAtLimit();
+    void readCount_digitsInFile_data();
+    void readCount_digitsInFile();
 
     void create_writesZeroLine();
     void create_neverReplaces_data();
@@ -107,6 +110,12 @@ private slots:
     void rewrite_open_refuses();
     void rewrite_openedButNotCommitted_keepsOldFile();
     void rewrite_fileInUse_keepsOldFile();
+    void rewrite_markedFile_namesItsMarks_data();
+    void rewrite_markedFile_namesItsMarks();
+    void rewrite_temporaryFile_hiddenUntilInPlace();
+    void rewrite_folderTakesNoNewFile_rewritesInPlace_data();
+    void rewrite_folderTakesNoNewFile_rewritesInPlace();
+    void rewrite_folderTakesNoNewFile_readOnlyFileStays();
     void removeLeftovers_removesOnlyTemporaryFiles_data();
     void removeLeftovers_removesOnlyTemporaryFiles();
 
@@ -167,21 +176,33 @@ void TestCountFile::readFirstField_data()
     QTest::newRow("no line end") << QByteArray("42") << "42";
     QTest::newRow("leading blanks") << QByteArray("  7\r\n") << "7";
     QTest::newRow("leading tab") << QByteArray("\t9\r\n") << "9";
-    QTest::newRow("comma ends the field") << QByteArray("12,5\r\n") << "12";
+    QTest::newRow("comma then a letter ends the field") << QByteArray("12,abc\r\n") << "12";
+    QTest::newRow("comma then a blank ends the field") << QByteArray("12, 5\r\n") << "12";
     QTest::newRow("several lines") << QByteArray("3\r\n4\r\n5\r\n") << "3";
     QTest::newRow("unix line ends") << QByteArray("8\n9\n") << "8";
     QTest::newRow("letters") << QByteArray("abc\r\n") << "abc";
-    QTest::newRow("fraction with comma: first part") << QByteArray("2,5\r\n") << "2";
     QTest::newRow("line end only") << QByteArray("\r\n") << "";
     QTest::newRow("blanks then line end") << QByteArray("   \r\n7\r\n") << "";
-    QTest::newRow("comma first") << QByteArray(",5\r\n") << "";
+    QTest::newRow("comma first") << QByteArray(",x\r\n") << "";
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "17\r\n") << "17";
     QTest::newRow("byte order mark, blanks") << QByteArray("\xEF\xBB\xBF  17\r\n") << "17";
     QTest::newRow("byte order mark later is kept") << QByteArray(" \xEF\xBB\xBF" "1\r\n") << QString::fromUtf8("\xEF\xBB\xBF" "1");
-    QTest::newRow("invalid UTF-8") << QByteArray("\xFF\xFE" "9\r\n") << QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD" "9");
+    QTest::newRow("invalid UTF-8") << QByteArray("\xFF\xFF" "9\r\n") << QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD" "9");
     QTest::newRow("truncated UTF-8 sequence") << QByteArray("9\xC3") << QString::fromUtf8("9\xEF\xBF\xBD");
     QTest::newRow("Turkish letters") << QByteArray("s\xC4\xB1" "f\xC4\xB1" "r\r\n")
                                      << QString::fromUtf8("s\xC4\xB1" "f\xC4\xB1" "r");
+    // What Windows editors write as "Unicode": UTF-16 with its byte order mark.
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE" "1\0" "2\0" "3\0" "4\0" "\r\0" "\n\0", 14) << "1234";
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF" "\0" "1\0" "2\0" "3\0" "4\0" "\r\0" "\n", 14) << "1234";
+    QTest::newRow("UTF-16 LE, blanks, no line end")
+        << QByteArray("\xFF\xFE" " \0" "\t\0" "7\0", 8) << "7";
+    QTest::newRow("UTF-16 LE, several lines")
+        << QByteArray("\xFF\xFE" "8\0" "\n\0" "9\0", 8) << "8";
+    QTest::newRow("UTF-16 LE, Turkish letters")
+        << QByteArray("\xFF\xFE" "s\0" "\x31\x01" "r\0", 8) << QString::fromUtf8("s\xC4\xB1r");
+    QTest::newRow("UTF-16 LE, an odd last byte") << QByteArray("\xFF\xFE" "5\0" "6", 5) << "5";
+    QTest::newRow("CR only") << QByteArray("2000\r") << "2000";
+    QTest::newRow("CR only, several lines") << QByteArray("2000\r3\r") << "2000";
     QTest::newRow("megabyte of blanks, then a number")
         << QByteArray(1024 * 1024, ' ') + "5\r\n" << "5";
     QTest::newRow("a megabyte after the first line")
@@ -209,6 +230,18 @@ void TestCountFile::readFirstField_fails_data()
         << QByteArray(1024 * 1024, '7') + "\r\n" << number(ErrorNumber::CountFileFieldTooLong);
     QTest::newRow("one byte over the limit")
         << QByteArray(countfile::maxFieldBytes + 1, '1') << number(ErrorNumber::CountFileFieldTooLong);
+    QTest::newRow("70,000 digits") << QByteArray(70000, '4') + "\r\n" << number(ErrorNumber::CountFileFieldTooLong);
+    QTest::newRow("UTF-16 byte order mark only") << QByteArray("\xFF\xFE") << number(ErrorNumber::CountFileEmpty);
+    QTest::newRow("UTF-16 blanks only") << QByteArray("\xFE\xFF\0 ", 4) << number(ErrorNumber::CountFileEmpty);
+    // One number to a person ("2,5" with Turkish settings, 1250 with
+    // English ones), never its first part.
+    const int notPlain = number(ErrorNumber::CountFileUnreadNotPlainDigits);
+    QTest::newRow("2,5") << QByteArray("2,5\r\n") << notPlain;
+    QTest::newRow("1,250") << QByteArray("1,250\r\n") << notPlain;
+    QTest::newRow("12,5 after blanks") << QByteArray("  12,5") << notPlain;
+    QTest::newRow(",5") << QByteArray(",5\r\n") << notPlain;
+    QTest::newRow("1,250 in UTF-16") << QByteArray("\xFF\xFE" "1\0" ",\0" "2\0" "5\0" "0\0", 12) << notPlain;
+    QTest::newRow("1,250,000") << QByteArray("1,250,000\r\n") << notPlain;
 }
 
 void TestCountFile::readFirstField_fails()
@@ -221,7 +254,23 @@ void TestCountFile::readFirstField_fails()
         QFAIL("no error raised");
     } catch (const runtime::RuntimeErrorException& e) {
         QCOMPARE(e.error().number, error);
-        QVERIFY2(e.error().description.contains(QDir::toNativeSeparators(path())), qPrintable(e.error().description));
+        const QString description = e.error().description;
+        QVERIFY2(description.contains(QDir::toNativeSeparators(path())), qPrintable(description));
+        if (error == number(ErrorNumber::CountFileUnreadNotPlainDigits)) {
+            // Quotes the number as the file holds it, advises plain digits, never a reset.
+            const QString line = (content.startsWith("\xFF\xFE") ? QString::fromUtf16(
+                                      reinterpret_cast<const char16_t*>(content.constData() + 2), (content.size() - 2) / 2)
+                                                                   : QString::fromLatin1(content))
+                                     .trimmed();
+            QVERIFY2(description.contains('"' + line + '"') && description.contains(QStringLiteral("yalnızca rakamlarla"))
+                         && !description.contains(QStringLiteral("Sil")),
+                     qPrintable(description));
+        }
+        if (error == number(ErrorNumber::CountFileFieldTooLong)) {
+            QVERIFY2(description.contains(QString::number(countfile::maxFieldBytes))
+                         && !description.contains(QStringLiteral("Sil")),
+                     qPrintable(description));
+        }
     }
 }
 
@@ -242,6 +291,33 @@ void TestCountFile::readFirstField_endlessLine_stopsAtLimit()
         QCOMPARE(e.error().number, number(ErrorNumber::CountFileFieldTooLong));
     }
     QVERIFY(device.delivered < 4 * countfile::maxFieldBytes);
+}
+
+// Whether a digit stands in the file: "Sil" is advised only where none does.
+void TestCountFile::readCount_digitsInFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("digits");
+    QTest::newRow("a count") << QByteArray("123\r\n") << true;
+    QTest::newRow("letters") << QByteArray("abc\r\n") << false;
+    QTest::newRow("digits among letters") << QByteArray("12abc\r\n") << true;
+    QTest::newRow("an empty first line, a count below") << QByteArray("\r\n2000\r\n") << true;
+    QTest::newRow("blanks, then a count below") << QByteArray("   \r\n7\r\n") << true;
+    QTest::newRow("letters, then a count below") << QByteArray("sayı\r\n2000\r\n") << true;
+    QTest::newRow("letters, a comma, a letter and a count") << QByteArray("abc,x7\r\n") << true;
+    QTest::newRow("line end only") << QByteArray("\r\n") << false;
+    QTest::newRow("letters on every line") << QByteArray("abc\r\ndef\r\n") << false;
+    QTest::newRow("Arabic-Indic digits") << QByteArray("\xD9\xA1\xD9\xA2\r\n") << true;
+    QTest::newRow("UTF-16: an empty first line, a count below")
+        << QByteArray("\xFF\xFE" "\r\0" "\n\0" "5\0", 8) << true;
+}
+
+void TestCountFile::readCount_digitsInFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, digits);
+    writeBytes(path(), content);
+    QCOMPARE(countfile::readCount(countPath()).digitsInFile, digits);
 }
 
 void TestCountFile::create_writesZeroLine()
@@ -431,6 +507,175 @@ void TestCountFile::rewrite_fileInUse_keepsOldFile()
     QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"dorvenya.txt"});
+}
+
+// Every mark the message names is one the file has, and its advice takes off
+// exactly those: on Windows the attrib letters, and the Properties box only
+// for the marks that have one.
+void TestCountFile::rewrite_markedFile_namesItsMarks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("marks");   // as the message names them
+    QTest::addColumn<QString>("letters"); // of attrib, on Windows
+    QTest::addColumn<QStringList>("boxes"); // the Properties boxes named, on Windows
+    const int readOnly = number(ErrorNumber::CountFileReadOnly);
+    const int hidden = number(ErrorNumber::CountFileHidden);
+    QTest::newRow("read-only") << "readonly" << readOnly << "salt okunur" << "-r" << QStringList{"Salt okunur"};
+    const struct {
+        const char* kind;
+        const char* marks;
+        const char* letters;
+        QStringList boxes;
+    } marked[] = {
+        {"hidden", "gizli", "-h", {"Gizli"}},
+        {"system", "sistem dosyası", "-s", {}},
+        {"hidden+system", "gizli ve sistem dosyası", "-h -s", {}},
+        {"readonly+hidden", "salt okunur ve gizli", "-r -h", {"Salt okunur", "Gizli"}},
+    };
+    for (const auto& row : marked)
+        if (entries::has(row.kind))
+            QTest::newRow(row.kind) << QString(row.kind) << hidden << row.marks << row.letters << row.boxes;
+}
+
+void TestCountFile::rewrite_markedFile_namesItsMarks()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QFETCH(QString, marks);
+    QFETCH(QString, letters);
+    QFETCH(QStringList, boxes);
+    QVERIFY(entries::make(kind, path(), "5\r\n"));
+    const auto release = qScopeGuard([this] { entries::release(path()); });
+    countfile::Rewrite rewrite(countPath());
+    QString description;
+    try {
+        rewrite.open();
+        QFAIL("no error raised");
+    } catch (const runtime::RuntimeErrorException& e) {
+        QCOMPARE(e.error().number, error);
+        description = e.error().description;
+    }
+    const QString shown = QDir::toNativeSeparators(path());
+    QVERIFY2(description.contains(QStringLiteral("Sayaç dosyası %1 olarak işaretli").arg(marks)), qPrintable(description));
+    // The same marks, said at the press that finds the count unread.
+    const QString unread = countfile::markedError(ErrorNumber::CountFileUnreadHidden, countPath()).description;
+    QVERIFY2(unread.contains(QStringLiteral("Sayaç dosyası %1 olarak işaretli").arg(marks)), qPrintable(unread));
+    if (!entries::has("hidden"))
+        return; // no attrib, no Properties box
+    for (const QString& text : {description, unread}) {
+        QVERIFY2(text.contains(QStringLiteral("attrib %1 \"%2\"").arg(letters, shown)), qPrintable(text));
+        for (const QString box : {QStringLiteral("Salt okunur"), QStringLiteral("Gizli")})
+            QVERIFY2(text.contains('"' + box + '"') == boxes.contains(box), qPrintable(box + ": " + text));
+    }
+}
+
+// The new content's file is hidden while it is written, so that a save cut
+// off before its move leaves nothing in view (on Windows by its mark, which
+// also shows where dot files are not hidden by their name); the count file it
+// becomes is a plain one.
+void TestCountFile::rewrite_temporaryFile_hiddenUntilInPlace()
+{
+    writeBytes(path(), "5\r\n");
+    {
+        countfile::Rewrite rewrite(countPath());
+        rewrite.open();
+        const QFileInfoList during = QDir(m_dir->path()).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : during)
+            QVERIFY2(entry.fileName() == QLatin1String("dorvenya.txt") || entry.isHidden(),
+                     qPrintable(entry.fileName() + " is in view"));
+        rewrite.writeLineAndCommit("6");
+    }
+    QVERIFY(!QFileInfo(path()).isHidden());
+    QVERIFY(countfile::exists(countPath()));
+    QCOMPARE(countfile::readFirstField(countPath()), QStringLiteral("6"));
+}
+
+// A count file that may be written, in a folder that takes no new file: the
+// save rewrites the file itself, leaves nothing else there, and says so.
+void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("throughLink"); // the count file links into that folder
+    QTest::newRow("as long as before") << QByteArray("41\r\n") << "42" << false;
+    QTest::newRow("longer") << QByteArray("99\r\n") << "100" << false;
+    QTest::newRow("shorter: the completion") << QByteArray("4444\r\n") << "0" << false;
+    QTest::newRow("several lines become one") << QByteArray("3\r\n4\r\n5\r\n") << "4" << false;
+    QTest::newRow("UTF-16 becomes plain digits")
+        << QByteArray("\xFF\xFE" "9\0" "\r\0" "\n\0", 8) << "10" << false;
+    if (entries::has("link-file"))
+        QTest::newRow("through a link into that folder") << QByteArray("7\r\n") << "8" << true;
+}
+
+void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, text);
+    QFETCH(bool, throughLink);
+    if (!entries::has("refusing-folder"))
+        QSKIP("no folder that refuses new files can be made here");
+    const QString folder = m_dir->filePath(QStringLiteral("refusing"));
+    const QString file = folder + QStringLiteral("/dorvenya.txt");
+    QVERIFY(QDir().mkpath(folder));
+    writeBytes(file, before);
+    if (throughLink)
+        QVERIFY(QFile::link(file, path()));
+    const QString counted = throughLink ? path() : file;
+    // Open from before the save: it reads the new count only if the save
+    // wrote into this very file rather than putting another in its place.
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QVERIFY(entries::make(QStringLiteral("refusing-folder"), folder));
+    const auto release = qScopeGuard([folder] { entries::release(folder); });
+
+    countfile::Rewrite rewrite(countfile::pathFromText(counted));
+    rewrite.open();
+    QVERIFY(rewrite.inPlace());
+    QVERIFY(!rewrite.inPlaceReason().isEmpty());
+    QCOMPARE(rewrite.inPlaceFolder(), QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()));
+    rewrite.writeLineAndCommit(text);
+    QCOMPARE(readBytes(file), text.toLatin1() + "\r\n");
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"dorvenya.txt"});
+    QVERIFY(original.seek(0));
+    QCOMPARE(original.readAll(), text.toLatin1() + "\r\n");
+    if (throughLink)
+        QVERIFY(QFileInfo(path()).isSymLink());
+
+    // Said once at start: the folder, and the system's reason.
+    const QString notice = countfile::inPlaceNotice(countfile::pathFromText(counted));
+    QVERIFY2(notice.contains(rewrite.inPlaceFolder()) && notice.contains(rewrite.inPlaceReason())
+                 && notice.contains(QStringLiteral("güvenli")),
+             qPrintable(notice));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             QStringList{"dorvenya.txt"});
+    // Where a new file can be made, nothing is said.
+    entries::release(folder);
+    QCOMPARE(countfile::inPlaceNotice(countfile::pathFromText(counted)), QString());
+}
+
+// A read-only count file is never rewritten, in place or otherwise.
+void TestCountFile::rewrite_folderTakesNoNewFile_readOnlyFileStays()
+{
+    if (!entries::has("refusing-folder"))
+        QSKIP("no folder that refuses new files can be made here");
+    const QString folder = m_dir->filePath(QStringLiteral("refusing"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/dorvenya.txt");
+    QVERIFY(entries::make(QStringLiteral("readonly"), file, "41\r\n"));
+    QVERIFY(entries::make(QStringLiteral("refusing-folder"), folder));
+    const auto release = qScopeGuard([folder] { entries::release(folder); });
+    countfile::Rewrite rewrite(countfile::pathFromText(file));
+    try {
+        rewrite.open();
+        QFAIL("no error raised");
+    } catch (const runtime::RuntimeErrorException& e) {
+        QCOMPARE(e.error().number, number(ErrorNumber::CountFileReadOnly));
+    }
+    QCOMPARE(readBytes(file), QByteArray("41\r\n"));
+    QCOMPARE(countfile::inPlaceNotice(countfile::pathFromText(file)), QString());
 }
 
 // The exact form of a save's temporary file beside "dorvenya.txt".

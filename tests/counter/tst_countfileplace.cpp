@@ -3,6 +3,7 @@
 #include "countfile.h"
 #include "entries.h"
 #include "fakeview.h"
+#include "runtimeerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,7 @@ private slots:
 
     void choose_data();
     void choose();
+    void choose_copyImpossible_keepsRootFile_data();
     void choose_copyImpossible_keepsRootFile();
     void choose_twoFirstStartsAtOnce_sameFile();
     void countFilePath_homeNameNotUtf8_keepsItsBytes();
@@ -140,14 +142,28 @@ void TestCountFilePlace::choose()
     QCOMPARE(readBytes(QDir(redirect()).filePath("dorvenya.txt")), redirectedAfter);
 }
 
-// A copy that cannot be made leaves the root's file in use: its count shows,
-// and a save says why it cannot be written.
+// A copy that cannot be made leaves the root's file in use: its count shows.
+// The root takes no new file, so a press rewrites the file in place where it
+// may be written, and says why it cannot where it is read-only.
+void TestCountFilePlace::choose_copyImpossible_keepsRootFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error"); // of the press; 0: none
+    QTest::addColumn<QByteArray>("fileAfter");
+    QTest::newRow("writable: counted in place") << "file" << 0 << QByteArray("1251\r\n");
+    QTest::newRow("read-only: the press says so")
+        << "readonly" << int(runtime::ErrorNumber::CountFileReadOnly) << QByteArray("1250\r\n");
+}
+
 void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
 {
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QFETCH(QByteArray, fileAfter);
     if (!entries::has("refusing-folder"))
         QSKIP("no folder here refuses new files");
     QVERIFY(QDir().mkpath(root()));
-    writeBytes(QDir(root()).filePath("dorvenya.txt"), "1250\r\n");
+    QVERIFY(entries::make(kind, QDir(root()).filePath("dorvenya.txt"), "1250\r\n"));
     // A file where the redirect folder's parent should be.
     writeBytes(m_dir->filePath("Local"), "in the way");
     QVERIFY(entries::make("refusing-folder", root()));
@@ -160,8 +176,12 @@ void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
     ops.startupLoad();
     QCOMPARE(view.text, QStringLiteral("1250"));
     ops.countOperation();
-    QCOMPARE(view.reports.size(), 1);
-    QCOMPARE(readBytes(QDir(root()).filePath("dorvenya.txt")), QByteArray("1250\r\n"));
+    QCOMPARE(view.reports.size(), error == 0 ? 0 : 1);
+    if (error != 0)
+        QCOMPARE(view.reports.first().number, error);
+    QCOMPARE(readBytes(QDir(root()).filePath("dorvenya.txt")), fileAfter);
+    QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"dorvenya.txt"});
 }
 
 // Two first starts at the same moment on a root that takes no new files:

@@ -7,9 +7,13 @@
 # - A full disk: Enter shows 301 and the error box, the file keeps 300.
 #   Closing saves once more and, still failing, asks; Enter (Evet) keeps the
 #   window. With room again, closing saves 301 and ends the program.
+# - A home that takes no new file, the count file in it writable: the start's
+#   box says so and names the folder (read through the accessibility bus, as
+#   a screen reader reads it); Enter counts, the file follows.
 # Usage: countsafety.sh PROGRAM
 set -uo pipefail
 program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in Xvfb xdotool unshare; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
@@ -19,7 +23,11 @@ done
 work=$(mktemp -d)
 chmod 755 "$work"
 app_pid=""
+bus_pids=()
 cleanup() {
+    [ -d "$work/closed" ] && { chattr -i "$work/closed" 2>/dev/null; chmod 755 "$work/closed"; }
+    for pid in "${bus_pids[@]}"; do kill "$pid" 2>/dev/null; done
+    [ ${#bus_pids[@]} -gt 0 ] && wait "${bus_pids[@]}" 2>/dev/null
     if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
         kill "$app_pid" 2>/dev/null
         wait "$app_pid" 2>/dev/null
@@ -148,6 +156,59 @@ if [ ${#namespace[@]} -gt 0 ]; then
         fail "the main window did not open on the full disk"
     fi
 fi
+
+step "a home that takes no new file, its count file writable: the start's box names the folder; Enter counts"
+# A session bus and the accessibility bus on it, to read the box's words.
+mkdir -m 700 "$work/run"
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" 2>>"$work/program.log" &
+bus_pids+=($!)
+bus_ready() { [ -s "$work/bus" ]; }
+wait_for 100 bus_ready || fail "the session bus did not start"
+export XDG_RUNTIME_DIR="$work/run" DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 >>"$work/program.log" 2>&1 &
+launcher_pid=$!
+bus_pids+=("$launcher_pid")
+a11y_bus_ready() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null |
+        grep -q 'string "unix:'
+}
+wait_for 100 a11y_bus_ready || fail "the accessibility bus did not start"
+# The launcher's own bus daemon, ended by its id too.
+bus_pids+=($(ps -o pid= --ppid "$launcher_pid"))
+closed="$work/closed"
+mkdir -p "$closed"
+printf '500\r\n' >"$closed/dorvenya.txt"
+# Root passes permission bits: the folder is made immutable instead.
+if [ "$(id -u)" -eq 0 ]; then chattr +i "$closed"; else chmod 555 "$closed"; fi
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$closed" "$program" >>"$work/program.log" 2>&1 &
+app_pid=$!
+box_says() {
+    /usr/bin/python3 "$here/atspi.py" tree "$app_pid" >"$work/tree" 2>/dev/null && grep -qF "Klasör: $closed" "$work/tree"
+}
+if box=$(wait_window '^Dikkat!$'); then
+    wait_for 100 box_says || fail "the start's box does not name the folder $closed: $(grep 'name=' "$work/tree")"
+    # The registry the bus started for the reader, ended by its id too.
+    bus_pids+=($(dbus-send --bus="$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress | tr -d ' ')" --print-reply=literal --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry 2>/dev/null | awk '{print $2}'))
+    grep -q 'yeni dosya yazılamıyor' "$work/tree" || fail "the start's box does not say the folder takes no new file"
+    press_enter "$box"
+    wait_for 50 window_gone '^Dikkat!$' || fail "Enter left the start's box open"
+    if main_window=$(wait_window "$main_title"); then
+        press_enter "$main_window"
+        expect_file "$closed/dorvenya.txt" 501 "Enter in a home that takes no new file"
+        press_enter "$main_window"
+        expect_file "$closed/dorvenya.txt" 502 "the second Enter there"
+        window_shown '^Hata$' && fail "a press in a home that takes no new file showed an error"
+        kapat
+        ended "Kapat in a home that takes no new file"
+    else
+        fail "the main window did not open"
+    fi
+else
+    fail "no box at the start in a home that takes no new file"
+fi
+[ "$(ls -A "$closed")" = dorvenya.txt ] || fail "the home holds more than the count file: $(ls -A "$closed")"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; the program said:"

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     QString field;
     try {
-        field = counter::countfile::readFirstField(buffer, QStringLiteral("fuzz"));
+        const counter::countfile::FirstField read = counter::countfile::readCount(buffer, QStringLiteral("fuzz"));
+        field = read.text;
+        // A digit in the field is a digit in the file: "Sil" is never advised for it.
+        if (!read.digitsInFile && std::any_of(field.begin(), field.end(), [](QChar c) { return c.isDigit(); }))
+            std::abort();
     } catch (const runtime::RuntimeErrorException&) {
     }
     if (field.size() > counter::countfile::maxFieldBytes)

@@ -43,6 +43,8 @@ private slots:
     void errorDescription_keepsPercentInPath();
     void errorDescription_longCountText_isShortened();
     void errorDescriptions_filledAndDistinct();
+    void countRefused_resetAdvisedOnlyWithoutDigits_data();
+    void countRefused_resetAdvisedOnlyWithoutDigits();
 };
 
 void TestConversion::textToNumber_data()
@@ -223,6 +225,7 @@ void TestConversion::errorDescriptions_filledAndDistinct()
         ErrorNumber::CountFileInUse,    ErrorNumber::OutOfMemory,          ErrorNumber::NotWholeNumber,
         ErrorNumber::CountFileUnreadInUse, ErrorNumber::CountFileUnreadHidden,
         ErrorNumber::CountFileUnreadNoPermission, ErrorNumber::CountFileNotCreated,
+        ErrorNumber::CountFileUnreadNotPlainDigits, ErrorNumber::CountTooLarge,
     };
     QSet<int> numbers;
     QSet<QString> descriptions;
@@ -235,6 +238,43 @@ void TestConversion::errorDescriptions_filledAndDistinct()
     }
     QCOMPARE(numbers.size(), int(std::size(all)));
     QCOMPARE(descriptions.size(), int(std::size(all)));
+}
+
+// A count text that is no count: the message names the file to mend, and
+// advises "Sil" only where no digit stands in the text nor in the file.
+void TestConversion::countRefused_resetAdvisedOnlyWithoutDigits_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("digitsInFile");
+    QTest::addColumn<bool>("reset");
+    const int empty = number(ErrorNumber::EmptyNumberText);
+    const int notANumber = number(ErrorNumber::NotANumber);
+    QTest::newRow("empty, no digit in the file") << empty << "" << false << true;
+    QTest::newRow("empty, a digit further on in the file") << empty << "" << true << false;
+    QTest::newRow("letters") << notANumber << "abc" << false << true;
+    QTest::newRow("letters, a digit further on in the file") << notANumber << "abc" << true << false;
+    QTest::newRow("digits among letters") << notANumber << "2000 adet" << false << false;
+    QTest::newRow("Arabic-Indic digits") << notANumber << QString::fromUtf8("\xD9\xA1\xD9\xA2x") << false << false;
+    QTest::newRow("a fraction") << number(ErrorNumber::NotWholeNumber) << "2,5" << false << false;
+    QTest::newRow("too large") << number(ErrorNumber::CountTooLarge) << "99999999999999999999" << false << false;
+}
+
+void TestConversion::countRefused_resetAdvisedOnlyWithoutDigits()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QFETCH(bool, digitsInFile);
+    QFETCH(bool, reset);
+    const QString path = QStringLiteral("/home/ayşe/dorvenya.txt");
+    const runtime::RuntimeError e = runtime::countRefused(ErrorNumber(error), text, path, digitsInFile);
+    QCOMPARE(e.number, error);
+    QVERIFY2(e.description.contains(path), qPrintable(e.description));
+    QVERIFY2(e.description.contains(QStringLiteral("\"Sil\"")) == reset, qPrintable(e.description));
+    if (!reset)
+        QVERIFY2(e.description.contains(QStringLiteral("yalnızca rakamlarla"))
+                     || e.description.contains(QStringLiteral("düzeltin")),
+                 qPrintable(e.description));
 }
 
 QTEST_APPLESS_MAIN(TestConversion)

@@ -4,7 +4,8 @@
 # and is held by another program past the start's wait, or marked hidden;
 # each press while that lasts shows the error box and leaves 2000 (a reset
 # answered Yes on the empty box too); once the holder lets go or the mark is
-# taken off, the next Enter saves 2001.
+# taken off, the next Enter saves 2001. Marked system only, the mark is taken
+# off as the message says (attrib -s; the Properties box has no system mark).
 # Usage: unreadcount.sh PROGRAM_EXE HOLDFILE_EXE
 set -uo pipefail
 here=$(dirname "$0")
@@ -113,6 +114,20 @@ if start_program; then
     "$WINE" attrib -h 'C:\dorvenya.txt' >>"$work/attrib.log" 2>&1
     key_in "$main_window" Return
     expect_count 2001 "the first Enter once the mark is off"
+    close_program
+fi
+
+step "marked system: Enter shows the error box and keeps 2000; after attrib -s, Enter saves 2001"
+printf '2000\r\n' >"$count_file"
+"$WINE" attrib +s 'C:\dorvenya.txt' >>"$work/attrib.log" 2>&1
+"$WINESERVER" -w
+if start_program; then
+    key_in "$main_window" Return
+    answer_box '^Hata$' "Enter on a system count file"
+    expect_count 2000 "Enter on a system count file"
+    "$WINE" attrib -s 'C:\dorvenya.txt' >>"$work/attrib.log" 2>&1
+    key_in "$main_window" Return
+    expect_count 2001 "the first Enter once the system mark is off"
     close_program
 fi
 
