@@ -21,12 +21,14 @@
 
 namespace {
 
-// Runs answer on the message box once it is shown by exec().
+// Runs answer on the message box once it is shown by exec() and is the
+// active window: its buttons' Alt shortcuts act only then, and the window
+// system activates a window some time after it shows.
 void whenBoxShows(const std::function<void(QMessageBox*)>& answer) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        if (!box || !box->isVisible() || QApplication::activeWindow() != box)
             return;
         poll->stop();
         poll->deleteLater();
