@@ -669,9 +669,13 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
     });
     script.start();
     QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 120000);
-    QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
     QVERIFY(typed);
-    QVERIFY(stillOpen);
+    // The box still up is what this test is about; a failure to come to
+    // that point says why.
+    QVERIFY2(stillOpen, qPrintable(QStringLiteral("the box was gone after the keys typed while "
+                                                  "the program was busy. ") +
+                                   script.failure()));
+    QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
     QVERIFY(closedByNewKey);
     QCOMPARE(readFile(m_path), QByteArray("101\r\n"));
     QVERIFY(m_form && m_form->isVisible());
