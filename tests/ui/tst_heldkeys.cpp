@@ -281,6 +281,9 @@ void TestHeldKeys::type(Script& script, int key, Arrival arrival,
         }
         up = 500 + 10 * 33 + 15;
     }
+    // The waits of 150 ms here fall due after the moment for which the
+    // program holds a release back, and Qt fires timers in the order they
+    // fall due: however loaded the machine, what the keys did is done.
     if (beforeUp) {
         script.act([] {}, 150);
         script.act([this, beforeUp] { *beforeUp = outcome(); });
