@@ -67,20 +67,29 @@ count_file="$home/dorvenya.txt"
 printf '41\r\n' >"$count_file"
 file_is() { [ "$(cat "$count_file" 2>/dev/null)" = "$(printf '%s\r\n' "$1")" ]; }
 
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$home" "$program" >"$work/program.log" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-main_window=""
-main_shown() { main_window=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' 2>/dev/null | head -n1); [ -n "$main_window" ]; }
-wait_for 100 main_shown || { echo "FAIL: the main window did not open"; cat "$work/program.log"; exit 1; }
+atspi() { "$python" "$here/atspi.py" "$@"; }
 
-# The registry, started by the accessibility bus on demand, is ours too.
+# What a screen reader hears, from before the program starts to the end: a
+# program asks the registry at its start which events anyone listens to,
+# and is told of listeners that come later only some time after.
+atspi events 0 3600 >"$work/events" 2>&1 &
+pids+=($!)
+listening() { grep -q '^ready$' "$work/events"; }
+wait_for 100 listening || { echo "FAIL: the event listener did not start"; cat "$work/events"; exit 1; }
+
+# The registry, started by the accessibility bus for the listener, is ours too.
 a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
 registry_pid=$(dbus-send --bus="$a11y_address" --print-reply=literal --dest=org.freedesktop.DBus / \
     org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry 2>/dev/null | awk '{print $2}')
 [ -n "$registry_pid" ] && pids+=("$registry_pid")
 
-atspi() { "$python" "$here/atspi.py" "$@"; }
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$home" "$program" >"$work/program.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+main_window=""
+main_shown() { main_window=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' 2>/dev/null | head -n1); [ -n "$main_window" ]; }
+wait_for 300 main_shown || { echo "FAIL: the main window did not open"; cat "$work/program.log"; exit 1; }
+
 on_bus() { atspi tree "$app_pid" >"$work/tree" 2>/dev/null && grep -qx '  name=Say' "$work/tree"; }
 wait_for 100 on_bus || { echo "FAIL: the program is not on the accessibility bus:"; atspi tree "$app_pid"; exit 1; }
 
@@ -118,26 +127,23 @@ done
 
 step "the count box reads the count; Enter adds one and the change is heard"
 [ "$(atspi text "$app_pid" Sayı)" = 41 ] || fail "Sayı reads \"$(atspi text "$app_pid" Sayı)\", expected 41"
-listen() {
-    atspi events "$app_pid" 4 >"$work/events" 2>&1 &
-    listener=$!
-    listening() { grep -q '^ready$' "$work/events"; }
-    wait_for 100 listening || fail "the event listener did not start"
-    sleep 0.3
-}
+# Marks where the events heard from now on begin; heard LINE: such an event
+# came after the mark; since_mark prints them.
+listen() { mark=$(wc -l <"$work/events"); }
+since_mark() { tail -n +$((mark + 1)) "$work/events"; }
+heard() { since_mark | grep -qxF "$1"; }
 xdotool windowfocus --sync "$main_window"
 focus_on_count() { [ "$(atspi focused "$app_pid")" = "text: Sayı" ]; }
 wait_for 50 focus_on_count || fail "the focus at start: \"$(atspi focused "$app_pid")\", expected text: Sayı"
 listen
 xdotool key --clearmodifiers Return
 wait_for 50 file_is 42 || fail "Enter did not save 42"
-wait "$listener"
+wait_for 100 heard 'insert Sayı: 42' || fail "no text change inserting 42 was heard"
 echo "Heard after Enter:"
-sed 's/^/    /' "$work/events"
+since_mark | sed 's/^/    /'
 count=$(atspi text "$app_pid" Sayı)
 echo "Sayı now reads: $count"
 [ "$count" = 42 ] || fail "Sayı reads \"$count\" after Enter, expected 42"
-grep -qx 'insert Sayı: 42' "$work/events" || fail "no text change inserting 42 was heard"
 
 step "Tab brings the focus to the Arabic picture, heard as an image; Enter there counts"
 listen
@@ -146,10 +152,9 @@ focus_moved() { [ "$(atspi focused "$app_pid")" = "image: Duanın Arapçası" ];
 wait_for 50 focus_moved || fail "after four Tabs the focus is on \"$(atspi focused "$app_pid")\", expected image: Duanın Arapçası"
 xdotool key --clearmodifiers Return
 wait_for 50 file_is 43 || fail "Enter on the picture did not save 43"
-wait "$listener"
+wait_for 100 heard 'focus image: Duanın Arapçası' || fail "no focus on the image was heard"
 echo "Heard after four Tabs and Enter:"
-sed 's/^/    /' "$work/events"
-grep -qx 'focus image: Duanın Arapçası' "$work/events" || fail "no focus on the image was heard"
+since_mark | sed 's/^/    /'
 [ "$(atspi text "$app_pid" Sayı)" = 43 ] || fail "Sayı reads \"$(atspi text "$app_pid" Sayı)\" after Enter on the picture, expected 43"
 
 if [ "$failures" -ne 0 ]; then

@@ -5,7 +5,8 @@
   atspi.py text PID NAME       the text of the node with that name
   atspi.py focused PID         role and name of the node holding the focus
   atspi.py events PID SECONDS  text and focus changes, until SECONDS pass
-                               ("ready" once listening)
+                               ("ready" once listening); PID 0: of every
+                               program on the bus
 Exits 1 when the program is not on the bus.
 """
 import sys
@@ -80,11 +81,12 @@ def focused(pid):
 
 
 def events(pid, seconds):
-    application(pid)
+    if pid != 0:
+        application(pid)
 
     def heard(event):
         try:
-            if event.source.get_process_id() != pid:
+            if pid != 0 and event.source.get_process_id() != pid:
                 return
             if event.type.startswith("object:state-changed:focused"):
                 if event.detail1:

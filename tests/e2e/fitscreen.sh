@@ -48,24 +48,38 @@ frame_of() {
 }
 
 # Window $2 (named $1 in the report) shows its frame within the screen;
-# sets client_width.
+# sets client_width. Called once the program is known to be done with the
+# window's frame (see the keys typed before each check): its frame as the
+# window manager then reports it.
 check_within() {
-    local what=$1 win=$2 frame="" before fx fy fw fh cw ch
-    # Once the window manager's frame and any fitting after it are done: the
-    # same frame twice in a row.
-    for ((i = 0; i < 30; i++)); do
-        before=$frame
-        sleep 0.3
-        frame=$(frame_of "$win") || frame=""
-        [ -n "$frame" ] && [ "$frame" = "$before" ] && break
-    done
-    [ -n "$frame" ] || { fail "$label: no frame for $what"; client_width=0; return 1; }
+    local what=$1 win=$2 frame="" fx fy fw fh cw ch
+    framed() { frame=$(frame_of "$win"); }
+    wait_for 100 framed || { fail "$label: no frame for $what"; client_width=0; return 1; }
     read -r fx fy fw fh cw ch <<<"$frame"
     echo "$label: $what with its frame ${fw}x${fh} at ($fx, $fy), client ${cw}x${ch}"
     if [ "$fx" -lt 0 ] || [ "$fy" -lt 0 ] || [ $((fx + fw)) -gt "$width" ] || [ $((fy + fh)) -gt "$height" ]; then
         fail "$label: $what ${fw}x${fh} at ($fx, $fy) is not within ${width}x${height}"
     fi
     client_width=$cw
+}
+
+# Waits until window $1 has its frame from the window manager.
+wait_framed() {
+    local win=$1
+    has_frame() { frame_of "$win" >/dev/null; }
+    wait_for 200 has_frame
+}
+
+# Keys typed into window $1. The program refits a window once it has seen
+# its frame; it sees that before keys typed after the frame is there. Space
+# on a button acts when the key comes up, held back for a moment by the
+# program, so that whatever the program had to do by then, such as
+# refitting a window, is done before the button acts.
+type_into() {
+    local win=$1
+    shift
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    xdotool key --clearmodifiers "$@"
 }
 
 shot() {
@@ -108,6 +122,17 @@ for case in "${cases[@]}"; do
 
     wait_for 300 has_window '^4\.444 Dorvenya Duası$' || { fail "$label: no main window"; stop_all; continue; }
     main=$(window_named '^4\.444 Dorvenya Duası$')
+    wait_framed "$main" || { fail "$label: the main window got no frame"; stop_all; continue; }
+
+    # Yardım, reached from the count box with two Shift+Tabs: once the help
+    # window is up, the program is done with the main window's frame.
+    type_into "$main" shift+Tab shift+Tab space
+    if ! wait_for 200 has_window '^Yardım$'; then
+        fail "$label: no help window"
+        stop_all
+        continue
+    fi
+    help=$(window_named '^Yardım$')
     check_within "the main window" "$main"
     cw=$client_width
     if [ -n "$laid_out" ] && [ "$cw" != "$laid_out" ]; then
@@ -116,35 +141,34 @@ for case in "${cases[@]}"; do
     if [ -z "$laid_out" ] && [ "$cw" -ge $((544 * dpi / 96)) ]; then
         fail "$label: the main window is not drawn smaller ($cw pixels wide)"
     fi
-    shot main
 
-    # Yardım, then the help window closed with its Kapat.
-    click_layout "$main" "$cw" 488 236
-    if wait_for 200 has_window '^Yardım$'; then
-        help=$(window_named '^Yardım$')
-        check_within "the help window" "$help"
-        shot help
-        xdotool windowactivate --sync "$help" 2>/dev/null
-        xdotool key --clearmodifiers Return
-        gone() { ! has_window '^Yardım$'; }
-        wait_for 100 gone || fail "$label: the help window did not close"
-    else
-        fail "$label: no help window"
-    fi
-
-    # Sil: the reset question, answered Hayır.
-    click_layout "$main" "$cw" 488 196
+    # Sil, five Shift+Tabs back from Yardım: once the reset question is up,
+    # the program is done with the help window's frame. The question is
+    # answered Hayır with Escape.
+    wait_framed "$help" || fail "$label: the help window got no frame"
+    type_into "$main" shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
     if wait_for 200 has_window '^Dikkat!$'; then
+        check_within "the help window" "$help"
         box=$(window_named '^Dikkat!$')
         check_within "the reset question" "$box"
         shot question
-        xdotool windowactivate --sync "$box" 2>/dev/null
-        xdotool key --clearmodifiers Escape
+        type_into "$box" Escape
         nobox() { ! has_window '^Dikkat!$'; }
         wait_for 100 nobox || fail "$label: the reset question did not close"
     else
         fail "$label: no reset question"
     fi
+
+    # The help window, raised, then closed with Enter on its Kapat.
+    xdotool windowactivate --sync "$help" 2>/dev/null
+    shot help
+    type_into "$help" Return
+    gone() { ! has_window '^Yardım$'; }
+    wait_for 100 gone || fail "$label: the help window did not close"
+
+    # The main window as it opened: the focus back on the count box.
+    type_into "$main" shift+Tab shift+Tab
+    shot main
 
     # Kapat: the program ends, the count kept.
     click_layout "$main" "$cw" 488 276

@@ -59,8 +59,7 @@ LD_PRELOAD="$faultinject" DORVENYA_FAULT_DIR="$(realpath "$home")" DORVENYA_SYNC
     TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/tmp" HOME="$home" "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 window_shown() { [ -n "$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' 2>/dev/null)" ]; }
-wait_for 100 window_shown || { echo "FAIL: the main window did not open"; cat "$work/program.log"; exit 1; }
-sleep 0.3
+wait_for 300 window_shown || { echo "FAIL: the main window did not open"; cat "$work/program.log"; exit 1; }
 window=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' | head -n1)
 
 file_is() { [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
@@ -73,12 +72,17 @@ count_box() { convert "$1" -crop 97x41+440+72 +repage "$2"; }
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
 step "after Enter the new count is on the screen before the first sync returns"
-import -window "$window" "$work/before.png"
+# The window as first painted: its count box shows 5, in more than one colour.
+painted() {
+    import -window "$window" "$work/before.png" &&
+        count_box "$work/before.png" "$work/before-box.png" &&
+        [ "$(convert "$work/before-box.png" -format %k info:)" -gt 1 ]
+}
+wait_for 100 painted || fail "the count box was never painted"
 echo "$window" >"$work/window"
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers Return
 expect_file 6 "Enter from 5"
-count_box "$work/before.png" "$work/before-box.png"
 # The count box once it shows something else than 5, at the latest when the
 # save is over.
 box_changed() {
@@ -99,16 +103,20 @@ step "presses while a save waits for the disk are counted after it, each once"
 rm -f "$work/window"
 xdotool key --clearmodifiers --delay 80 Return Return Return
 expect_file 9 "three quick presses from 6"
+# A fixed wait, as a fourth count is to be shown NOT to come: a second is
+# many times what a press takes here, even with the slow saves.
 sleep 1
 file_is 9 || fail "three quick presses from 6 did not end at 9: $(od -c "$count_file" | head -n1)"
 
 # The X server repeats a held key as a release and a press at one time.
 step "a held Enter counts once, while saves are slow and while they are fast"
 held_enter() {
+    # Held for two seconds: the X server repeats it after 660 ms.
     xdotool keydown Return
     sleep 2
     xdotool keyup Return
     expect_file "$2" "$1"
+    # A fixed wait, as a second count is to be shown NOT to come.
     sleep 1
     file_is "$2" || fail "$1 did not end at $2: $(od -c "$count_file" | head -n1)"
 }

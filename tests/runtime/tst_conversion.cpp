@@ -41,6 +41,7 @@ private slots:
     void checkedAdd();
     void errorReport_showsNumberAndDescription();
     void errorDescription_keepsPercentInPath();
+    void errorDescription_longCountText_isShortened_data();
     void errorDescription_longCountText_isShortened();
     void errorDescriptions_filledAndDistinct();
     void countRefused_resetAdvisedOnlyWithoutDigits_data();
@@ -206,13 +207,39 @@ void TestConversion::errorDescription_keepsPercentInPath()
     QVERIFY2(report.contains("\"%1\""), qPrintable(report));
 }
 
+void TestConversion::errorDescription_longCountText_isShortened_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("length"); // of the count text
+    QTest::addColumn<QString>("quoted"); // as the description quotes it
+    const QString forty(40, QLatin1Char('x'));
+    const QString whole = QLatin1Char('"') + forty + QLatin1Char('"');
+    const QString cut = QLatin1Char('"') + forty + QChar(0x2026) + QLatin1Char('"');
+    const int notANumber = number(ErrorNumber::NotANumber);
+    const int notWhole = number(ErrorNumber::NotWholeNumber);
+    QTest::newRow("40 characters: whole") << notANumber << 40 << whole;
+    QTest::newRow("41 characters: cut") << notANumber << 41 << cut;
+    QTest::newRow("70000 characters: cut") << notANumber << 70000 << cut;
+    QTest::newRow("40 characters, not whole: whole") << notWhole << 40 << whole;
+    QTest::newRow("41 characters, not whole: cut") << notWhole << 41 << cut;
+}
+
+// A hand-edited count file can hold a very long field: the message quotes
+// its start, and says so with an ellipsis only where something was left out.
 void TestConversion::errorDescription_longCountText_isShortened()
 {
-    const QString longText(70000, QLatin1Char('x'));
-    const QString report = runtime::errorReportText(runtime::makeError(ErrorNumber::NotANumber, longText));
-    QVERIFY2(report.size() < 400, qPrintable(QString::number(report.size())));
-    QVERIFY(report.contains(QString(40, QLatin1Char('x')) + QChar(0x2026)));
-    QVERIFY(report.contains(QStringLiteral("dorvenya.txt")));
+    QFETCH(int, error);
+    QFETCH(int, length);
+    QFETCH(QString, quoted);
+    const QString path = QStringLiteral("/home/a/dorvenya.txt");
+    const QString report = runtime::errorReportText(
+        runtime::makeError(ErrorNumber(error), QString(length, QLatin1Char('x')), path));
+    // At most 40 characters of it and the ellipsis.
+    const QString withoutText =
+        runtime::errorReportText(runtime::makeError(ErrorNumber(error), QString(), path));
+    QVERIFY2(report.size() <= withoutText.size() + 41, qPrintable(QString::number(report.size())));
+    QVERIFY2(report.contains(quoted), qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("dorvenya.txt")), qPrintable(report));
 }
 
 void TestConversion::errorDescriptions_filledAndDistinct()

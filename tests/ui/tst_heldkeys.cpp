@@ -7,9 +7,11 @@
 #include "form1.h"
 #include "form2.h"
 #include "messageboxes.h"
+#include "systemkeys.h"
 #include "windowkeys.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -35,6 +37,7 @@ enum class Arrival {
     X11Gap,           // held: pairs whose press comes a little after the release, unmarked
     WindowsRepeats,   // held: repeated presses flagged as repeats, as Qt on Windows gives them
     ReleaseElsewhere, // down in one window, up in another
+    AfterStrayUp,     // down 25 ms after a release the window saw without its press
 };
 
 QByteArray readFile(const QString& path) {
@@ -51,7 +54,7 @@ class Script {
     void act(std::function<void()> action, int delayMs = 0) {
         m_steps.push_back({std::move(action), {}, delayMs});
     }
-    // Waits until condition holds (a failure is recorded after 10 s).
+    // Waits until condition holds (a failure is recorded after 30 s).
     void waitFor(std::function<bool()> condition, const QString& what) {
         m_steps.push_back({{}, std::move(condition), 0, what});
     }
@@ -76,16 +79,21 @@ class Script {
         }
         Step& step = m_steps[m_next];
         if (step.condition) {
+            if (!m_waiting.isValid())
+                m_waiting.start();
             if (!step.condition()) {
-                if (++m_tries > 1000) {
+                if (m_waiting.hasExpired(30000)) {
                     m_failure = QStringLiteral("timed out waiting for ") + step.what;
                     m_finished = true;
+                    // A box left up is closed, so that its loop ends.
+                    if (QWidget* modal = QApplication::activeModalWidget())
+                        modal->close();
                     return;
                 }
                 QTimer::singleShot(10, [this] { runNext(); });
                 return;
             }
-            m_tries = 0;
+            m_waiting.invalidate();
             ++m_next;
             QTimer::singleShot(0, [this] { runNext(); });
             return;
@@ -98,7 +106,7 @@ class Script {
 
     std::vector<Step> m_steps;
     qsizetype m_next = 0;
-    int m_tries = 0;
+    QElapsedTimer m_waiting;
     bool m_finished = false;
     QString m_failure;
 };
@@ -239,8 +247,16 @@ Outcome TestHeldKeys::outcome() const {
 void TestHeldKeys::type(Script& script, int key, Arrival arrival,
                         std::function<QWindow*()> upWindow, Outcome* beforeUp) {
     auto start = std::make_shared<quint64>();
-    script.act([this, start, key] {
+    script.act([this, start, key, arrival] {
         *start = m_clock.now();
+        if (arrival == Arrival::AfterStrayUp) {
+            // Held since before the window had the keyboard, the key comes
+            // up there, and goes down again 25 ms later: a new press, not
+            // the X server's repeat, whose release and press come together.
+            sendKey(focusWindow(), QEvent::KeyRelease, key, false, *start);
+            *start += 25;
+            m_clock.advance(25);
+        }
         sendKey(focusWindow(), QEvent::KeyPress, key, false, *start);
     });
     quint64 up = 120;
@@ -265,6 +281,9 @@ void TestHeldKeys::type(Script& script, int key, Arrival arrival,
         }
         up = 500 + 10 * 33 + 15;
     }
+    // The waits of 150 ms here fall due after the moment for which the
+    // program holds a release back, and Qt fires timers in the order they
+    // fall due: however loaded the machine, what the keys did is done.
     if (beforeUp) {
         script.act([] {}, 150);
         script.act([this, beforeUp] { *beforeUp = outcome(); });
@@ -284,6 +303,9 @@ void TestHeldKeys::buttonKeys_data() {
     QTest::addColumn<Arrival>("arrival");
     QTest::addColumn<Outcome>("beforeUp"); // while the key is still down
     QTest::addColumn<Outcome>("expected");
+    // The window system's 32-bit clock of the keys wraps between the showing
+    // of the windows and the key going down.
+    QTest::addColumn<bool>("wraps");
 
     // What a press does on each button; the count starts at 500, at 4444
     // for the completion box.
@@ -316,6 +338,7 @@ void TestHeldKeys::buttonKeys_data() {
         {"held, X11 pairs 3 ms apart", Arrival::X11Gap},
         {"held, Windows repeats", Arrival::WindowsRepeats},
         {"released in another window", Arrival::ReleaseElsewhere},
+        {"pressed 25 ms after a stray release", Arrival::AfterStrayUp},
     };
     const struct {
         const char* name;
@@ -326,6 +349,10 @@ void TestHeldKeys::buttonKeys_data() {
     for (const auto& k : keys)
         for (const Focus& f : foci)
             for (const auto& a : arrivals) {
+                // A stray release in the main window, a box and the help window.
+                if (a.arrival == Arrival::AfterStrayUp && QByteArrayView(f.name) != "Say" &&
+                    QByteArrayView(f.name) != "Evet" && QByteArrayView(f.name) != "help's Kapat")
+                    continue;
                 const bool mainWindowButton =
                     QByteArrayView(f.name).startsWith("Say") || QByteArrayView(f.name) == "Sil" ||
                     QByteArrayView(f.name) == "Yardım" || QByteArrayView(f.name) == "Kapat";
@@ -339,8 +366,18 @@ void TestHeldKeys::buttonKeys_data() {
                 if (a.arrival == Arrival::ReleaseElsewhere && mainWindowButton)
                     beforeUp.helpOpen = expected.helpOpen = true;
                 QTest::addRow("%s on %s, %s", k.name, f.name, a.name)
-                    << k.key << QString::fromUtf8(f.name) << a.arrival << beforeUp << expected;
+                    << k.key << QString::fromUtf8(f.name) << a.arrival << beforeUp << expected
+                    << false;
             }
+
+    // An X server's clock wraps after about 49.7 days of its running: a
+    // press just after that, in a box or window shown just before, acts.
+    for (const auto& k : {keys[0], keys[2]})
+        for (const Focus& f : foci)
+            if (QByteArrayView(f.name) == "Evet" || QByteArrayView(f.name) == "help's Kapat")
+                QTest::addRow("%s on %s, one press, the clock wrapping", k.name, f.name)
+                    << k.key << QString::fromUtf8(f.name) << Arrival::Once << f.notActed
+                    << f.acted << true;
 }
 
 void TestHeldKeys::buttonKeys() {
@@ -349,6 +386,18 @@ void TestHeldKeys::buttonKeys() {
     QFETCH(Arrival, arrival);
     QFETCH(Outcome, beforeUp);
     QFETCH(Outcome, expected);
+    QFETCH(bool, wraps);
+
+    // The next wrap of the keys' 32-bit clock.
+    const quint64 wrap = ((m_clock.now() >> 32) + 1) << 32;
+    if (wraps) {
+        // A second before it. The program knows the window system's clock
+        // from the keys it is given: here a key's release it never saw go
+        // down, in a window that is none of its own.
+        m_clock.moveTo(wrap - 1000);
+        QWindow elsewhere;
+        sendKey(&elsewhere, QEvent::KeyRelease, Qt::Key_Return, false, m_clock.now());
+    }
 
     const bool completion = focus == QLatin1String("Tamam");
     const bool at4444 = completion || focus == QLatin1String("Say at 4444");
@@ -418,6 +467,9 @@ void TestHeldKeys::buttonKeys() {
             focused = b->text();
     });
 
+    // The key goes down just after the wrap.
+    if (wraps)
+        script.act([this, wrap] { m_clock.moveTo(wrap + 20); });
     Outcome seenBeforeUp;
     type(script, key, arrival, upWindow, &seenBeforeUp);
 
@@ -429,7 +481,7 @@ void TestHeldKeys::buttonKeys() {
             box->button(box->buttons().size() > 1 ? QMessageBox::No : QMessageBox::Ok)->click();
     });
     script.start();
-    QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 120000);
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
     QString caption = focus;
     if (focus == QLatin1String("help's Kapat"))
@@ -470,7 +522,8 @@ void TestHeldKeys::helpWindow_heldSpaceTypesOn() {
     }
     sendKey(window, QEvent::KeyRelease, Qt::Key_Space, false, start + 900);
     m_clock.advance(900);
-    QTest::qWait(100);
+    // Nothing more is typed once the key is up.
+    QVERIFY(letTimersDueWithin(100));
     QCOMPARE(f2->toPlainText(), before + QString(6, QLatin1Char(' ')));
     QVERIFY(help && help->isVisible());
 }
@@ -504,17 +557,24 @@ void TestHeldKeys::helpWindow_earlierPressDoesNotClose() {
     QVERIFY(help && QTest::qWaitForWindowActive(help));
     sendKey(help->windowHandle(), QEvent::KeyRelease, key, false, start + 1000);
     m_clock.advance(1000);
-    QTest::qWait(300);
+    // The release would act once held back for a moment: it does not.
+    QVERIFY(letTimersDueWithin(300));
     QVERIFY(help && help->isVisible());
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("500"));
 }
 
 void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen_data() {
     QTest::addColumn<int>("key");
-    QTest::newRow("Enter") << int(Qt::Key_Return);
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
-    QTest::newRow("Space") << int(Qt::Key_Space);
-    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    // While the count was saved, or while its box was being made.
+    QTest::addColumn<bool>("makingTheBox");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false;
+    QTest::newRow("Space") << int(Qt::Key_Space) << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    // Alt+F4 reaches no window as a key: the system makes a close of it,
+    // which the box gets later, when other keys may have come.
+    if (systemkeys::available())
+        QTest::newRow("Alt+F4 while the box was being made") << int(Qt::Key_F4) << true;
 }
 
 // Keys typed while a count is being saved reach the program only when the
@@ -522,6 +582,7 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen_data() {
 // box showed, and do not answer it.
 void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
     QFETCH(int, key);
+    QFETCH(bool, makingTheBox);
     // The file cannot be written: the count shows the error box.
     ui::Form1* form = openMain("101\r\n", true);
     QVERIFY(form);
@@ -529,15 +590,34 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
     text1->setFocus();
 
     // The count's press keeps the program busy for 400 ms before it counts,
-    // as a save waiting for another program's hold on the file does.
+    // as a save waiting for another program's hold on the file does; or
+    // the box takes 400 ms to show.
     struct Busy : QObject {
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::KeyPress)
+        bool makingTheBox = false;
+        quint64 makingSince = 0; // on the system's key clock
+        bool closeCame = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            const bool box = qobject_cast<QMessageBox*>(watched) != nullptr;
+            if (event->type() == QEvent::KeyPress && !makingTheBox) {
                 QThread::msleep(400);
+            } else if (event->type() == QEvent::Show && box && makingTheBox) {
+                makingSince = systemkeys::now();
+                QThread::msleep(400);
+            } else if (event->type() == QEvent::Close && watched->isWindowType()) {
+                closeCame = true;
+            }
             return false;
         }
     } busy;
-    text1->installEventFilter(&busy);
+    busy.makingTheBox = makingTheBox;
+    if (makingTheBox) {
+        // Seen before the program's own filter, installed earlier.
+        qApp->installEventFilter(&busy);
+        // The keys typed here on the clock of the system's own.
+        m_clock.moveTo(systemkeys::now());
+    } else {
+        text1->installEventFilter(&busy);
+    }
 
     Script script;
     auto start = std::make_shared<quint64>();
@@ -548,17 +628,34 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
     bool stillOpen = false;
     script.waitFor([] { return shownBox() && focusWindow() == shownBox()->windowHandle(); },
                    QStringLiteral("the error box"));
-    script.act([this, start, key, text1, &busy] {
-        text1->removeEventFilter(&busy);
-        // Typed while the program was busy: the count's Enter came up at
-        // 100 ms, this key went down at 200 ms and up at 300 ms.
-        sendKey(focusWindow(), QEvent::KeyRelease, Qt::Key_Return, false, *start + 100);
-        sendKey(focusWindow(), QEvent::KeyPress, key, false, *start + 200);
-        sendKey(focusWindow(), QEvent::KeyRelease, key, false, *start + 300);
-        m_clock.advance(300);
-    });
+    bool typed = true;
+    if (makingTheBox) {
+        // Typed through the system 100 ms into the box's making: the
+        // system closes the box once it is up.
+        script.act([this, start, &busy, &typed] {
+            sendKey(focusWindow(), QEvent::KeyRelease, Qt::Key_Return, false, *start + 100);
+            typed = systemkeys::typeAltF4(busy.makingSince + 100);
+        });
+        script.waitFor([&typed, &busy] { return !typed || busy.closeCame; },
+                       QStringLiteral("the close that Alt+F4 makes"));
+    } else {
+        script.act([this, start, key, text1, &busy] {
+            text1->removeEventFilter(&busy);
+            // Typed while the program was busy: the count's Enter came up at
+            // 100 ms, this key went down at 200 ms and up at 300 ms.
+            sendKey(focusWindow(), QEvent::KeyRelease, Qt::Key_Return, false, *start + 100);
+            sendKey(focusWindow(), QEvent::KeyPress, key, false, *start + 200);
+            sendKey(focusWindow(), QEvent::KeyRelease, key, false, *start + 300);
+            m_clock.advance(300);
+        });
+    }
+    // A release held back for a moment would have acted before this step,
+    // which falls due later; so would the close: the box is still up.
     script.act([] {}, 300);
-    script.act([&stillOpen] { stillOpen = shownBox() != nullptr; });
+    script.act([&stillOpen, &busy] {
+        stillOpen = shownBox() != nullptr;
+        qApp->removeEventFilter(&busy);
+    });
     // A key typed once the box is up answers it.
     script.act([this] {
         const quint64 now = m_clock.now();
@@ -566,7 +663,7 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
         sendKey(focusWindow(), QEvent::KeyRelease, Qt::Key_Return, false, now + 80);
         m_clock.advance(80);
     });
-    script.act([] {}, 300);
+    script.waitFor([] { return !shownBox(); }, QStringLiteral("the new Enter to close the box"));
     bool closedByNewKey = false;
     script.act([&closedByNewKey] {
         closedByNewKey = !shownBox();
@@ -574,9 +671,14 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
             box->button(QMessageBox::Ok)->click();
     });
     script.start();
-    QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 120000);
+    QVERIFY(typed);
+    // The box still up is what this test is about; a failure to come to
+    // that point says why.
+    QVERIFY2(stillOpen, qPrintable(QStringLiteral("the box was gone after the keys typed while "
+                                                  "the program was busy. ") +
+                                   script.failure()));
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
-    QVERIFY(stillOpen);
     QVERIFY(closedByNewKey);
     QCOMPARE(readFile(m_path), QByteArray("101\r\n"));
     QVERIFY(m_form && m_form->isVisible());

@@ -21,12 +21,14 @@
 
 namespace {
 
-// Runs answer on the message box once it is shown by exec().
+// Runs answer on the message box once it is shown by exec() and is the
+// active window: its buttons' Alt shortcuts act only then, and the window
+// system activates a window some time after it shows.
 void whenBoxShows(const std::function<void(QMessageBox*)>& answer) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        if (!box || !box->isVisible() || QApplication::activeWindow() != box)
             return;
         poll->stop();
         poll->deleteLater();
@@ -45,15 +47,20 @@ QString shownText(QMessageBox* box) {
     return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<not accessible>");
 }
 
-// One clock for every key the tests type.
+// One clock for every key the tests type, started with the test (see the
+// test's constructor), near Qt's own clock for QTest's keys.
 KeyClock& keyClock() {
     static KeyClock keys;
     return keys;
 }
 
 // Enter going down or up, through the window system to the window that has
-// the focus at this moment (none for a moment after a box closes).
+// the focus at this moment (none for a moment after a box closes). It goes
+// down a moment after the last key came up, as a finger takes that long to
+// come down again: the moments are on the keys' clock, not waited for.
 void enterKey(QTest::KeyAction action) {
+    if (action == QTest::Press)
+        keyClock().advance(100);
     sendWindowKey(QGuiApplication::focusWindow(),
                   action == QTest::Press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Return,
                   false, keyClock().now());
@@ -62,10 +69,9 @@ void enterKey(QTest::KeyAction action) {
 // Enter as a person types it: the release goes wherever the focus is once
 // the press has done its work.
 void typeEnter() {
-    for (const auto action : {QTest::Press, QTest::Release}) {
-        enterKey(action);
-        QTest::qWait(30);
-    }
+    enterKey(QTest::Press);
+    keyClock().advance(30);
+    enterKey(QTest::Release);
 }
 
 QByteArray readFile(const QString& path) {
@@ -77,6 +83,9 @@ QByteArray readFile(const QString& path) {
 
 class TestMessageBoxes : public QObject {
     Q_OBJECT
+
+  public:
+    TestMessageBoxes() { keyClock(); }
 
   private slots:
     void cleanup();
@@ -192,7 +201,8 @@ void TestMessageBoxes::question_heldEnterDoesNotAnswer() {
         // Nor does its release, which it never saw go down.
         sendWindowKey(window, QEvent::KeyRelease, Qt::Key_Return, false, start + 215);
         keyClock().advance(215);
-        QTest::qWait(100);
+        // The release would act once held back for a moment: it does not.
+        QVERIFY(letTimersDueWithin(100));
         stillOpenAfterRepeats = box->isVisible();
         if (stillOpenAfterRepeats)
             box->button(QMessageBox::No)->click();
@@ -292,7 +302,7 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
                                              std::make_shared<ui::QtMessageBoxes>(),
                                              QLocale(QLocale::Turkish, QLocale::Turkey));
     form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(QTest::qWaitForWindowActive(form, 30000));
     auto* text1 = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
     QVERIFY(text1);
 
@@ -301,33 +311,28 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     bool answered = false;
     // The Enter that counts goes down; the box shows while it is handled,
     // and the key comes up while the box is shown.
-    bool up = false;
     QTimer::singleShot(0, [] { enterKey(QTest::Press); });
-    QTimer::singleShot(150, [&up, upInMain, &form] {
-        if (upInMain)
-            QTest::keyEvent(QTest::Release, form->windowHandle(), Qt::Key_Return);
-        else
-            enterKey(QTest::Release);
-        up = true;
-    });
     whenBoxShows([&](QMessageBox* box) {
         title = box->windowTitle();
         shown = text1->text();
         // The keys go to the box once the window system has given it the focus.
-        if (QTest::qWaitFor([box, &up] {
-                return up && QGuiApplication::focusWindow() == box->windowHandle();
-            })) {
-            // A finger takes a moment to come down again.
-            QTest::qWait(100);
+        if (QTest::qWaitFor(
+                [box] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 30000)) {
+            if (upInMain)
+                QTest::keyEvent(QTest::Release, form->windowHandle(), Qt::Key_Return);
+            else
+                enterKey(QTest::Release);
             typeEnter();
+            // It answers once the key is up: what the box does with a key's
+            // release may wait for the next turn of the event loop.
+            closedByEnter = QTest::qWaitFor([box] { return !box->isVisible(); }, 30000);
         }
-        closedByEnter = !box->isVisible();
         // Never left open, so that a failure does not wait forever.
         if (!closedByEnter)
             box->buttons().constFirst()->click();
         answered = true;
     });
-    QTRY_VERIFY(answered && !QApplication::activeModalWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(answered && !QApplication::activeModalWidget(), 60000);
     QCOMPARE(title, boxTitle);
     QCOMPARE(shown, shownWithBox);
     QVERIFY(closedByEnter);
@@ -337,11 +342,11 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
 
     // As a window manager gives the focus back (the offscreen platform does not).
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(QTest::qWaitForWindowActive(form, 30000));
     typeEnter();
     QCOMPARE(readFile(path), savedAfter);
     form->close();
-    QTRY_VERIFY(form.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 30000);
 }
 
 QTEST_MAIN(TestMessageBoxes)

@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using ui::Form1;
@@ -77,11 +78,15 @@ class TestWindowFit : public QObject {
 
     void window_fitsAvailableArea_data();
     void window_fitsAvailableArea();
+    void windowsAndBoxes_openWithinScreen_data();
     void windowsAndBoxes_openWithinScreen();
 
   private:
-    Form1* openMain(std::shared_ptr<ui::MessageBoxes> boxes);
-    QWidget* openWindow(const QString& name);
+    // The main window on the count file holding count; beforeShow, when
+    // given, runs once it is made, before it shows.
+    Form1* openMain(std::shared_ptr<ui::MessageBoxes> boxes, const QByteArray& count = "4444\r\n",
+                    const std::function<void(Form1*)>& beforeShow = {});
+    QWidget* openWindow(const QString& name, const QByteArray& count);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QPointer<Form1> m_form;
@@ -103,22 +108,25 @@ void TestWindowFit::cleanup() {
     QTRY_VERIFY(m_form.isNull());
 }
 
-Form1* TestWindowFit::openMain(std::shared_ptr<ui::MessageBoxes> boxes) {
+Form1* TestWindowFit::openMain(std::shared_ptr<ui::MessageBoxes> boxes, const QByteArray& count,
+                               const std::function<void(Form1*)>& beforeShow) {
     const QString path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("4444\r\n") != 6)
+    if (!file.open(QIODevice::WriteOnly) || file.write(count) != count.size())
         return nullptr;
     file.close();
     m_form = new Form1(counter::countfile::pathFromText(path), std::move(boxes),
                        QLocale(QLocale::Turkish, QLocale::Turkey));
+    if (beforeShow)
+        beforeShow(m_form);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form))
         return nullptr;
     return m_form;
 }
 
-QWidget* TestWindowFit::openWindow(const QString& name) {
-    Form1* form = openMain(std::make_shared<FakeMessageBoxes>());
+QWidget* TestWindowFit::openWindow(const QString& name, const QByteArray& count) {
+    Form1* form = openMain(std::make_shared<FakeMessageBoxes>(), count);
     if (!form || name == QLatin1String("Form1"))
         return form;
     form->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
@@ -130,6 +138,8 @@ QWidget* TestWindowFit::openWindow(const QString& name) {
 
 void TestWindowFit::window_fitsAvailableArea_data() {
     QTest::addColumn<QString>("window");
+    QTest::addColumn<QByteArray>("count"); // the count file's content
+    QTest::addColumn<bool>("whole");       // the area holds the window at some scale it is drawn at
     QTest::addColumn<QSize>("screen");   // device pixels
     QTest::addColumn<qreal>("ratio");    // the screen's scale
     QTest::addColumn<QMargins>("panel"); // device pixels taken by panels, at each edge
@@ -148,8 +158,9 @@ void TestWindowFit::window_fitsAvailableArea_data() {
     const QMargins dockLeft(64, 0, 0, 0);
 
     for (const char* window : {"Form1", "Form2"}) {
-        const auto row = [window](const char* name) -> QTestData& {
-            return QTest::addRow("%s %s", window, name) << QString::fromLatin1(window);
+        const auto row = [window](const char* name, bool whole = true) -> QTestData& {
+            return QTest::addRow("%s %s", window, name)
+                   << QString::fromLatin1(window) << QByteArray("4444\r\n") << whole;
         };
         // Fitting as laid out: nothing changes.
         row("1920x1080 x1 taskbar")
@@ -170,7 +181,19 @@ void TestWindowFit::window_fitsAvailableArea_data() {
         row("1024x600 x1 taskbar")
             << QSize(1024, 600) << 1.0 << taskbar(1) << QMargins(1, 31, 1, 1);
         row("1024x768 x3 openbox") << QSize(1024, 768) << 3.0 << QMargins() << openbox;
+        // Too small at any scale: the title bar stays on the screen.
+        row("480x320 x4 openbox", false) << QSize(480, 320) << 4.0 << QMargins() << openbox;
     }
+
+    // A long count, edited by hand into the file, read after the window was
+    // laid out: cut off in its box, it makes no font smaller.
+    const QByteArray longCount = QByteArray(60, '7') + "\r\n";
+    QTest::newRow("Form1 1366x768 x1.5 taskbar, a 60-character count")
+        << QStringLiteral("Form1") << longCount << true << QSize(1366, 768) << 1.5 << taskbar(1.5)
+        << windows150;
+    QTest::newRow("Form1 1024x768 x2 openbox, a 60-character count")
+        << QStringLiteral("Form1") << longCount << true << QSize(1024, 768) << 2.0 << QMargins()
+        << openbox;
 }
 
 // The layout against a virtual screen: the window fitted to the area a
@@ -179,6 +202,8 @@ void TestWindowFit::window_fitsAvailableArea_data() {
 // scale that fits, every control's inside, font and picture at that scale.
 void TestWindowFit::window_fitsAvailableArea() {
     QFETCH(QString, window);
+    QFETCH(QByteArray, count);
+    QFETCH(bool, whole);
     QFETCH(QSize, screen);
     QFETCH(qreal, ratio);
     QFETCH(QMargins, panel);
@@ -186,7 +211,7 @@ void TestWindowFit::window_fitsAvailableArea() {
     const QRect available = logicalArea(QRect(QPoint(), screen).marginsRemoved(panel), ratio);
     const QMargins border = logicalFrame(frame, ratio);
 
-    QWidget* top = openWindow(window);
+    QWidget* top = openWindow(window, count);
     QVERIFY(top);
     auto* fit = top->findChild<ui::WindowFit*>();
     QVERIFY(fit);
@@ -198,6 +223,20 @@ void TestWindowFit::window_fitsAvailableArea() {
 
     fit->fitInto(available, border);
     const QRect framed = top->geometry().marginsAdded(border);
+    if (!whole) {
+        // Drawn smaller, at its smallest, and larger than the area all the
+        // same: its frame's top left corner, and with it the title bar, on
+        // the screen, the rest running past the right and bottom edges.
+        QVERIFY(fit->scale() < 1);
+        QVERIFY2(framed.width() > available.width() || framed.height() > available.height(),
+                 qPrintable(rectText(framed)));
+        QVERIFY2(framed.left() >= available.left() && framed.top() >= available.top() &&
+                     framed.left() <= available.right() && framed.top() <= available.bottom(),
+                 qPrintable(rectText(framed) + QStringLiteral(" in ") + rectText(available)));
+        QCOMPARE(top->size(), QSize(int(laidOut.width() * fit->scale() + 1e-9),
+                                    int(laidOut.height() * fit->scale() + 1e-9)));
+        return;
+    }
     QVERIFY2(available.contains(framed),
              qPrintable(rectText(framed) + QStringLiteral(" outside ") + rectText(available)));
 
@@ -290,20 +329,55 @@ void TestWindowFit::window_fitsAvailableArea() {
         QCOMPARE(shapesOf(top)[it.key()].inside, it->inside);
 }
 
+void TestWindowFit::windowsAndBoxes_openWithinScreen_data() {
+    QTest::addColumn<bool>("framedLate");
+    QTest::newRow("framed as it shows") << false;
+    // X11 window managers that frame a window only after its first
+    // exposure; the offscreen platform can stand in for them.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QTest::newRow("framed after its first exposure") << true;
+}
+
 // The real opening on the screen this run has (ctest gives screens of
 // several sizes and scales): the main window, the help window and each
 // message box open with their frames within the screen's available area;
 // where the main window fits as laid out, it is as laid out.
 void TestWindowFit::windowsAndBoxes_openWithinScreen() {
-    Form1* form = openMain(std::make_shared<ui::QtMessageBoxes>());
+    QFETCH(bool, framedLate);
+    const auto frameless = [](Form1* form) {
+        // Shown with no frame: a window gets its frame's margins again
+        // when it is next placed.
+        QWindow* handle = form->windowHandle();
+        handle->setFlags(handle->flags() | Qt::FramelessWindowHint);
+        handle->setPosition(handle->position() + QPoint(1, 0));
+    };
+    Form1* form = openMain(std::make_shared<ui::QtMessageBoxes>(), "4444\r\n",
+                           framedLate ? std::function<void(Form1*)>(frameless) : nullptr);
     QVERIFY(form);
     const QRect available = form->screen()->availableGeometry();
     qInfo("screen %s at a ratio of %g", qPrintable(rectText(available)), form->devicePixelRatioF());
-    const auto verifyWithin = [&available](const QWidget* w) {
-        const QRect framed = w->frameGeometry();
+    // A window with its frame as the system has it now (the widget's own
+    // record of its frame is updated only as it shows).
+    const auto withFrame = [](const QWidget* w) {
+        return w->geometry().marginsAdded(w->windowHandle()->frameMargins());
+    };
+    const auto verifyWithin = [&available, &withFrame](const QWidget* w) {
+        const QRect framed = withFrame(w);
         qInfo("%s: %s", qPrintable(w->windowTitle()), qPrintable(rectText(framed)));
         return available.contains(framed);
     };
+    if (framedLate) {
+        // Whatever its first exposure started is done; then the window
+        // manager frames the window, its inside moved by the frame.
+        QCoreApplication::sendPostedEvents();
+        QWindow* handle = form->windowHandle();
+        QCOMPARE(handle->frameMargins(), QMargins());
+        handle->setFlags(handle->flags() & ~Qt::FramelessWindowHint);
+        form->move(form->pos() + QPoint(2, 2));
+        QVERIFY(!handle->frameMargins().isNull());
+        // Refitted with that frame.
+        QTRY_VERIFY_WITH_TIMEOUT(verifyWithin(form), 30000);
+    }
     QVERIFY(verifyWithin(form));
     const QMargins frame = form->windowHandle()->frameMargins();
     if (form1LaidOut.grownBy(frame).width() <= available.width() &&
@@ -312,7 +386,16 @@ void TestWindowFit::windowsAndBoxes_openWithinScreen() {
         QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("Text1"))->font().pointSizeF(), 24.0);
     } else {
         QVERIFY(form->width() < form1LaidOut.width());
+        // At the largest scale that fits with its frame: a pixel of room on
+        // each side at ratios such as 1.5, and one rounded off the size.
+        const QRect framed = withFrame(form);
+        QVERIFY2(framed.width() >= available.width() - 3 ||
+                     framed.height() >= available.height() - 3,
+                 qPrintable(rectText(framed) + QStringLiteral(" in ") + rectText(available)));
     }
+    // The help window and the boxes open as in the first row.
+    if (framedLate)
+        return;
 
     form->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
     QPointer<Form2> help = form->helpWindow();

@@ -956,7 +956,8 @@ void TestWindows::helpWindow_enterCloses() {
     const quint64 time = m_keyClock.now();
     sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true, time);
     sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 10);
-    QTest::qWait(100);
+    // The release would act once held back for a moment: it does not.
+    QVERIFY(letTimersDueWithin(100));
     QVERIFY(help && help->isVisible());
     sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time + 300);
     QVERIFY(help && help->isVisible());
@@ -1152,16 +1153,22 @@ void TestWindows::closingMainWindow_keepsProgramUntilHelpCloses() {
         help = form->helpWindow();
         control<QPushButton>(form, "Command3")->click();
     });
-    QTimer::singleShot(300, this, [&] {
-        mainWindowGone = m_form.isNull();
+    // Once the main window is gone, the program still runs with the help window.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!m_form.isNull())
+            return;
+        poll.stop();
+        mainWindowGone = true;
         runningWithHelpOnly = help && help->isVisible();
         if (help)
             control<QPushButton>(help, "Kapat2")->click();
     });
+    poll.start(10);
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(2); });
-    watchdog.start(10000);
+    watchdog.start(60000);
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
 
     // The real event loop ends only when the last window closes.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 // Keys as the window system gives them: to a window, which hands them to its
@@ -15,6 +17,12 @@ class KeyClock {
     quint64 now() const { return 1 + quint64(m_real.elapsed()) + m_ahead; }
     // Moves the clock ahead by the length of a hold the test played at once.
     void advance(quint64 ms) { m_ahead += ms; }
+    // Moves the clock ahead to time, as an X server's clock that has run for
+    // weeks; the stamps keep its low 32 bits (sendWindowKey).
+    void moveTo(quint64 time) {
+        if (time > now())
+            m_ahead += time - now();
+    }
 
   private:
     QElapsedTimer m_real;
@@ -33,6 +41,19 @@ inline void sendWindowKey(QWindow* window, QEvent::Type type, int key, bool auto
     else if (key == Qt::Key_Return || key == Qt::Key_Enter)
         text = QStringLiteral("\r");
     QKeyEvent event(type, key, modifiers, text, autoRepeat);
-    event.setTimestamp(time);
+    // Window systems stamp keys with a 32-bit count of milliseconds that
+    // wraps after about 49.7 days.
+    event.setTimestamp(quint32(time));
     QApplication::sendEvent(window, &event);
+}
+
+// Runs the event loop until a timer of ms has fired. Qt fires timers in the
+// order they fall due, so every timer due before it (a key's release held
+// back for a moment) has fired too, however loaded the machine. Only for
+// showing that something does NOT happen; what does happen is waited for.
+[[nodiscard]] inline bool letTimersDueWithin(int ms) {
+    QObject context;
+    bool passed = false;
+    QTimer::singleShot(ms, &context, [&passed] { passed = true; });
+    return QTest::qWaitFor([&passed] { return passed; }, ms + 60000);
 }
