@@ -177,11 +177,14 @@ void Form1::showCompletionMessage(const QString& title, const QString& prompt) {
 }
 
 bool Form1::askResetQuestion(const QString& title, const QString& prompt) {
-    return m_messageBoxes->askYesNo(this, title, prompt);
+    // Closed without an answer, the count stays.
+    return m_messageBoxes->askYesNo(this, title, prompt, MessageBoxes::Answer::No);
 }
 
 bool Form1::askCloseQuestion(const QString& title, const QString& prompt) {
-    return m_messageBoxes->askYesNo(this, title, prompt);
+    // "Evet" keeps the window open with its unsaved count: closing the
+    // question without an answer must not close the window.
+    return m_messageBoxes->askYesNo(this, title, prompt, MessageBoxes::Answer::Yes);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -62,7 +62,8 @@ void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QS
     box.exec();
 }
 
-bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QString& text) {
+bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QString& text,
+                              Answer wayOut) {
     dropKeysTypedMeanwhile();
     QMessageBox box(parent);
     prepare(box, title, text);
@@ -71,7 +72,8 @@ bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QStri
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Evet"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Hayır"));
     box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
+    // Escape, and through it the box's close and Alt+F4.
+    box.setEscapeButton(wayOut == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     captionOnly(box);
     answerEnterOnRelease(box);
     return box.exec() == QMessageBox::Yes;
