@@ -2,9 +2,13 @@
 
 #include "enterkeyfilter.h"
 #include "heldkey.h"
+#include "pathbreaks.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,11 +16,36 @@ namespace ui {
 
 namespace {
 
+// A copy of the box's text (Ctrl+C on Windows, a selection elsewhere) is
+// taken without the marks, so that a path pasted from it is the path. The
+// system may tell of the copy later, within the box's own loop.
+void copiesWithoutMarks(QMessageBox& box, const QString& given, const QString& shown) {
+    const auto clean = [given, shown](QClipboard::Mode mode) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QString text = clipboard->text(mode);
+        // Only text with this box's marks in a path: what another program
+        // copies meanwhile is left alone.
+        if (!hasPathBreaks(text))
+            return;
+        clipboard->setText(text.contains(shown) ? text.replace(shown, given)
+                                                : withoutPathBreaks(text),
+                           mode);
+    };
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &box, clean);
+}
+
 void prepare(QMessageBox& box, const QString& title, const QString& text) {
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    const QString shown = withPathBreaks(text);
+    box.setText(shown);
+    if (shown != text) {
+        // Read out as given.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            label->setAccessibleName(text);
+        copiesWithoutMarks(box, text, shown);
+    }
 }
 
 // Plain captions, as the message boxes have no icon either.
