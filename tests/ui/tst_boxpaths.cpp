@@ -8,6 +8,7 @@
 #include "fakemessageboxes.h"
 #include "form1.h"
 #include "messageboxes.h"
+#include "pathbreaks.h"
 #include "runtimeerror.h"
 
 #include <QAccessible>
@@ -94,9 +95,12 @@ Shown look(const std::function<void()>& show) {
             seen.text = label->text();
             if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label))
                 seen.readOut = accessible->text(QAccessible::Name);
-            // As the box's Ctrl+C (Windows) or a selection (elsewhere) copies it.
-            QGuiApplication::clipboard()->setText(label->text());
-            seen.copied = QGuiApplication::clipboard()->text();
+            // As the box's Ctrl+C (Windows) or a selection (elsewhere) copies
+            // it; the system may tell of the copy later.
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            clipboard->setText(label->text());
+            QTest::qWaitFor([clipboard] { return !ui::hasPathBreaks(clipboard->text()); });
+            seen.copied = clipboard->text();
             seen.lines = linesOf(label, &seen.linesHeight);
             seen.labelHeight = label->height();
             seen.lineSpacing = QFontMetrics(label->font()).lineSpacing();
