@@ -319,7 +319,7 @@ void TestWaysOut::everyWayOut_losesNothing() {
         QVERIFY(entries::failSaves(m_path));
         whenBoxShows(m_scope.get(), [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
         QTest::mouseClick(mainButton("Command2"), Qt::LeftButton);
-        QCOMPARE(outcome(), (Outcome{"42", "41\r\n", true, false, ""}));
+        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("42"));
     }
 
     QString title;
@@ -349,11 +349,14 @@ void TestWaysOut::everyWayOut_losesNothing() {
 
     QVERIFY2(left, qPrintable(way + QStringLiteral(" left the box open")));
     QCOMPARE(title, errorReport ? QStringLiteral("Hata") : QStringLiteral("Dikkat!"));
+    // The cause mended: nothing saves until the window closes again. (Read
+    // once the holder has let go: on Windows it shares nothing.)
+    if (closeQuestion)
+        entries::release(m_path);
     QTRY_COMPARE(outcome(), expected);
 
     if (closeQuestion) {
-        // The cause mended, the window closed again: the count it kept is saved.
-        entries::release(m_path);
+        // Closed again: the count it kept is saved.
         if (m_form)
             QTest::mouseClick(mainButton("Command3"), Qt::LeftButton);
         QTRY_VERIFY(m_form.isNull());
@@ -405,7 +408,7 @@ void TestWaysOut::clickThenEnter_countsOn() {
         QVERIFY(entries::failSaves(m_path));
         whenBoxShows(m_scope.get(), [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
         QTest::mouseClick(mainButton("Command2"), Qt::LeftButton);
-        QCOMPARE(outcome(), (Outcome{"42", "41\r\n", true, false, ""}));
+        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("42"));
     }
     const QHash<QString, const char*> names = {{QStringLiteral("Say"), "Command2"},
                                                {QStringLiteral("Sil"), "Command1"},
