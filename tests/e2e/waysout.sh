@@ -166,8 +166,11 @@ if [ ${#namespace[@]} -gt 0 ]; then
         for way in Escape close-button alt+F4; do
             kapat
             leave_question "$way" "Kapat on the full disk, then $way"
-            sleep 0.5
-            window_shown "$main_title" || { fail "$way on the close question closed the main window"; break; }
+            # A main window that closes goes within a second.
+            if wait_for 10 window_gone "$main_title"; then
+                fail "$way on the close question closed the main window"
+                break
+            fi
         done
         holds "/proc/$program_pid/root$full/dorvenya.txt" 300 ||
             fail "the count file changed while the disk was full"
