@@ -24,7 +24,28 @@ void EnterKeyFilter::watch(QWidget* widget) {
     widget->installEventFilter(this);
 }
 
+void EnterKeyFilter::clicksLeaveEnterAt(QWidget* home) {
+    m_home = home;
+    const auto buttons = m_window->findChildren<QPushButton*>();
+    for (QPushButton* button : buttons)
+        if (button != m_defaultButton)
+            button->setFocusPolicy(Qt::TabFocus);
+}
+
+void EnterKeyFilter::mousePressed(QObject* watched) {
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (!m_home || !button || button == m_defaultButton)
+        return;
+    auto* focused = qobject_cast<QPushButton*>(m_window->focusWidget());
+    if (focused && focused != m_defaultButton)
+        m_home->setFocus(Qt::MouseFocusReason);
+}
+
 bool EnterKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        mousePressed(watched);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -34,15 +34,23 @@ class EnterKeyFilter : public QObject {
     void watchAll();
     void watch(QWidget* widget);
 
+    // A click with the mouse never leaves Enter with a push button other
+    // than the default one: those take the focus by Tab only, and a click on
+    // one of them sends the focus from a button that Tab left it on to home.
+    // A button reached with Tab still answers Enter.
+    void clicksLeaveEnterAt(QWidget* home);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void clickButton();
+    void mousePressed(QObject* watched);
 
     QWidget* m_window;
     QPointer<QPushButton> m_defaultButton;
     Click m_click;
+    QPointer<QWidget> m_home;
     // A new press of Enter in this window waits for its release.
     bool m_pressed = false;
 };

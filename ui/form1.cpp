@@ -121,7 +121,11 @@ Form1::Form1(const std::filesystem::path& countFilePath, std::shared_ptr<Message
     connect(m_command3, &QPushButton::clicked, this, &QWidget::close);
     connect(m_command4, &QPushButton::clicked, this, &Form1::showHelp);
 
-    (new EnterKeyFilter(this, m_command2))->watchAll();
+    auto* enterKey = new EnterKeyFilter(this, m_command2);
+    enterKey->watchAll();
+    // Once a question clicked open is answered, or the help window closed,
+    // Enter counts again.
+    enterKey->clicksLeaveEnterAt(m_text1);
 
     resize(twipsSize(8160, 8355));
     fitToScreen(this, WindowFit::Placement::Centred);
@@ -177,11 +181,14 @@ void Form1::showCompletionMessage(const QString& title, const QString& prompt) {
 }
 
 bool Form1::askResetQuestion(const QString& title, const QString& prompt) {
-    return m_messageBoxes->askYesNo(this, title, prompt);
+    // Closed without an answer, the count stays.
+    return m_messageBoxes->askYesNo(this, title, prompt, MessageBoxes::Answer::No);
 }
 
 bool Form1::askCloseQuestion(const QString& title, const QString& prompt) {
-    return m_messageBoxes->askYesNo(this, title, prompt);
+    // "Evet" keeps the window open with its unsaved count: closing the
+    // question without an answer must not close the window.
+    return m_messageBoxes->askYesNo(this, title, prompt, MessageBoxes::Answer::Yes);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

@@ -2,9 +2,13 @@
 
 #include "enterkeyfilter.h"
 #include "heldkey.h"
+#include "pathbreaks.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,11 +16,36 @@ namespace ui {
 
 namespace {
 
+// A copy of the box's text (Ctrl+C on Windows, a selection elsewhere) is
+// taken without the marks, so that a path pasted from it is the path. The
+// system may tell of the copy later, within the box's own loop.
+void copiesWithoutMarks(QMessageBox& box, const QString& given, const QString& shown) {
+    const auto clean = [given, shown](QClipboard::Mode mode) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QString text = clipboard->text(mode);
+        // Only text with this box's marks in a path: what another program
+        // copies meanwhile is left alone.
+        if (!hasPathBreaks(text))
+            return;
+        clipboard->setText(text.contains(shown) ? text.replace(shown, given)
+                                                : withoutPathBreaks(text),
+                           mode);
+    };
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &box, clean);
+}
+
 void prepare(QMessageBox& box, const QString& title, const QString& text) {
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    const QString shown = withPathBreaks(text);
+    box.setText(shown);
+    if (shown != text) {
+        // Read out as given.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            label->setAccessibleName(text);
+        copiesWithoutMarks(box, text, shown);
+    }
 }
 
 // Plain captions, as the message boxes have no icon either.
@@ -62,7 +91,8 @@ void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QS
     box.exec();
 }
 
-bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QString& text) {
+bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QString& text,
+                              Answer wayOut) {
     dropKeysTypedMeanwhile();
     QMessageBox box(parent);
     prepare(box, title, text);
@@ -71,7 +101,8 @@ bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QStri
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Evet"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Hayır"));
     box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
+    // Escape, and through it the box's close and Alt+F4.
+    box.setEscapeButton(wayOut == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
     captionOnly(box);
     answerEnterOnRelease(box);
     return box.exec() == QMessageBox::Yes;

@@ -15,10 +15,11 @@ class FakeMessageBoxes : public ui::MessageBoxes {
         QString text;
     };
 
+    using ui::MessageBoxes::askYesNo;
     void showMessage(QWidget*, const QString& title, const QString& text) override {
         calls.append({QStringLiteral("message"), title, text});
     }
-    bool askYesNo(QWidget*, const QString& title, const QString& text) override {
+    bool askYesNo(QWidget*, const QString& title, const QString& text, Answer) override {
         calls.append({QStringLiteral("question"), title, text});
         return answerYes;
     }

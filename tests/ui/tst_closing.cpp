@@ -7,9 +7,11 @@
 #include "messageboxes.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -48,6 +50,16 @@ void clickButton(QMessageBox* box, const QString& caption) {
         }
     }
     QFAIL(qPrintable(QStringLiteral("no button %1; the box was left open").arg(caption)));
+}
+
+// The text the box's label shows, as a screen reader reads it: a path in it
+// as given, whatever marks its line breaking takes.
+QString shownText(QMessageBox* box) {
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return QStringLiteral("<no label>");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<not accessible>");
 }
 
 QByteArray readFile(const QString& path) {
@@ -136,7 +148,7 @@ void TestClosing::closeWithUnsavedCount() {
     QString question;
     if (stillFails) {
         whenBoxShows([&question, &answer](QMessageBox* box) {
-            question = box->windowTitle() + '|' + box->text();
+            question = box->windowTitle() + '|' + shownText(box);
             clickButton(box, answer);
         });
     }
