@@ -1,3 +1,4 @@
+#include "claimtexts.h"
 #include "countfile.h"
 #include "countfileplace.h"
 #include "form1.h"
@@ -30,6 +31,14 @@ int main(int argc, char* argv[]) {
                                          ui::alreadyRunningText(shownPath));
         return 1;
     }
+    if (claim == instance::OnlyProgram::Claim::OtherUser) {
+        // The shared file itself, not this user's link to it.
+        const QString realFile =
+            onlyProgram.realCountFile().isEmpty() ? shownPath : onlyProgram.realCountFile();
+        ui::QtMessageBoxes().showMessage(nullptr, QStringLiteral("Dikkat!"),
+                                         ui::otherUserText(realFile, onlyProgram.otherUser()));
+        return 1;
+    }
     // The only program on this count file now: what killed saves left beside it can go.
     if (claim == instance::OnlyProgram::Claim::Held)
         counter::countfile::removeLeftovers(countFilePath);
@@ -42,12 +51,15 @@ int main(int argc, char* argv[]) {
     QObject::connect(form1, &QObject::destroyed, &onlyProgram, &instance::OnlyProgram::release);
     form1->show();
     if (claim == instance::OnlyProgram::Claim::Unguarded) {
-        // Once, over the window, which counts all the same.
+        // Once, over the window, which counts all the same: the lock that
+        // stands in the way, or else the folder that takes none.
+        const QString lock = onlyProgram.untakenLock();
         const QString folder = onlyProgram.folder().isEmpty() ? QFileInfo(shownPath).absolutePath()
                                                               : onlyProgram.folder();
-        QTimer::singleShot(0, form1, [form1, folder] {
-            ui::QtMessageBoxes().showMessage(form1, QStringLiteral("Dikkat!"),
-                                             ui::unguardedText(folder));
+        const QString text =
+            lock.isEmpty() ? ui::unguardedText(folder) : ui::lockNotTakenText(lock);
+        QTimer::singleShot(0, form1, [form1, text] {
+            ui::QtMessageBoxes().showMessage(form1, QStringLiteral("Dikkat!"), text);
         });
     }
     return app.exec();
