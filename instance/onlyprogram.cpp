@@ -104,6 +104,8 @@ OnlyProgram::Claim OnlyProgram::claim() {
         if (holder.otherUser) {
             // Its window is in another session: neither asked nor waited for.
             m_otherUser = holder.user;
+            qWarning("dorvenya: %s is open in the program of user %s", qPrintable(m_realCountFile),
+                     qPrintable(m_otherUser));
             return Claim::OtherUser;
         }
         if (!sent)
