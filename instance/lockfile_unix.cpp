@@ -72,11 +72,13 @@ LockFile::Take LockFile::take() {
     }
     // The mode of the count file, not the umask: every user who may write
     // the count may take and test this lock. A left lock of this user's own
-    // is shared anew, as the count file is now.
-    if ((made || st.st_uid == ::geteuid()) && (st.st_mode & 07777) != m_sharing.mode)
+    // is shared anew, as the count file is now; never through a second name,
+    // which a hard link to another file would be.
+    const bool ownFile = (made || st.st_uid == ::geteuid()) && st.st_nlink == 1;
+    if (ownFile && (st.st_mode & 07777) != m_sharing.mode)
         ::fchmod(fd, m_sharing.mode);
-    if (m_sharing.group >= 0 && gid_t(m_sharing.group) != st.st_gid &&
-        (made || st.st_uid == ::geteuid()) && ::fchown(fd, uid_t(-1), gid_t(m_sharing.group)) != 0)
+    if (ownFile && m_sharing.group >= 0 && gid_t(m_sharing.group) != st.st_gid &&
+        ::fchown(fd, uid_t(-1), gid_t(m_sharing.group)) != 0)
         qWarning("dorvenya: the lock cannot be given the count file's group");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -92,7 +94,6 @@ LockFile::Take LockFile::take() {
         return Take::Moved;
     }
     m_handle = fd;
-    // Never through a second name: a hard link to another file is not emptied.
     if (writable && st.st_nlink == 1 && st.st_size <= maxNoteSize)
         writeNote(fd);
     return Take::Taken;

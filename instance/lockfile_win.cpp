@@ -121,12 +121,12 @@ LockFile::Take LockFile::take() {
     }
     m_handle = static_cast<long long>(reinterpret_cast<intptr_t>(file));
     // A left lock whose hidden mark was taken off is hidden again; its other
-    // marks stay.
-    if (!made && !(info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN))
+    // marks stay. Never through a second name: a hard link to another file
+    // is neither marked nor emptied.
+    if (!made && info.nNumberOfLinks == 1 && !(info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN))
         SetFileAttributesW(name.c_str(), (info.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) |
                                              FILE_ATTRIBUTE_HIDDEN);
     const LONGLONG size = (LONGLONG(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    // Never through a second name: a hard link to another file is not emptied.
     if (writable && info.nNumberOfLinks == 1 && size <= maxNoteSize)
         writeNote(file);
     return Take::Taken;

@@ -125,7 +125,9 @@ class TestOnlyProgram : public QObject {
     void killedHolder_nextStartTakesOver();
     void lockNobodyHolds_data();
     void lockNobodyHolds();
+    void leftoverAtTheRequestName_isNeverWritten_data();
     void leftoverAtTheRequestName_isNeverWritten();
+    void countFileLinkedAtTheLockName_isNeverChanged();
     void strangeFileAtAName_data();
     void strangeFileAtAName();
     void requestFileRemoved_madeAgain();
@@ -294,13 +296,26 @@ void TestOnlyProgram::lockNobodyHolds() {
     QCOMPARE(next.firstLine(), QStringLiteral("forwarded"));
 }
 
+void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten_data() {
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("a link to another file") << false;
+    QTest::newRow("a hard link to the count file") << true;
+}
+
 // Whatever stands at the request file's name when a holder starts (here a
-// link to another file) is replaced, never written through: neither the
-// holder's answer nor a second start's request reaches the other file.
+// link to another file, or a second name of the count file) is replaced,
+// never written through: neither the holder's answer nor a second start's
+// request reaches the other file.
 void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
-    const QString other = m_dir->filePath(QStringLiteral("other.txt"));
+    QFETCH(bool, hardLink);
+    const QString other = hardLink ? path() : m_dir->filePath(QStringLiteral("other.txt"));
     writeFile(other, "1234\r\n");
-    QVERIFY(QFile::link(other, requestName()));
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(other).constData(),
+                        QFile::encodeName(requestName()).constData()),
+                 0);
+    else
+        QVERIFY(QFile::link(other, requestName()));
 
     OnlyProgram guard(fs(path()));
     QSignalSpy asked(&guard, &OnlyProgram::comeForwardRequested);
@@ -310,6 +325,31 @@ void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
     QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
     QCOMPARE(asked.size(), 1);
     QCOMPARE(readFile(other), QByteArray("1234\r\n"));
+}
+
+// A second name of the count file at the lock's name (a hard link another
+// user who may write the folder made) is held as a lock, but neither
+// emptied, nor written, nor given the lock's mode; at release only that
+// name goes.
+void TestOnlyProgram::countFileLinkedAtTheLockName_isNeverChanged() {
+    writeFile(path(), "40\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(path()).constData(), 0664), 0);
+    QCOMPARE(
+        ::link(QFile::encodeName(path()).constData(), QFile::encodeName(lockName()).constData()),
+        0);
+    {
+        OnlyProgram guard(fs(path()));
+        QCOMPARE(guard.claim(), Claim::Held);
+        QCOMPARE(readFile(path()), QByteArray("40\r\n"));
+        QCOMPARE(QFileInfo(path()).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                     QFileDevice::ReadOther);
+        Start second(path());
+        QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
+    }
+    QCOMPARE(readFile(path()), QByteArray("40\r\n"));
+    QVERIFY(!QFileInfo::exists(lockName()));
 }
 
 void TestOnlyProgram::strangeFileAtAName_data() {
