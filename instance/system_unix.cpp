@@ -75,6 +75,15 @@ bool appendRequest(const QString& path) {
     const int fd = openRegularFile(path, O_WRONLY | O_APPEND);
     if (fd < 0)
         return false;
+    // Only a live holder's own request file, marked by it, and under no
+    // other name: a hard link that another user put at the name to a file
+    // of this user's (the count file) is never written.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_nlink != 1 ||
+        !(::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
+        ::close(fd);
+        return false;
+    }
     ssize_t written;
     do
         written = ::write(fd, "1", 1);

@@ -35,15 +35,6 @@ QString realPath(const std::filesystem::path& countFile) {
     return real;
 }
 
-bool appendRequest(const QString& path) {
-    // Only the holder's file: a missing one means the holder is not watching
-    // yet, or has just ended.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
-        return false;
-    return file.write("1", 1) == 1 && file.flush();
-}
-
 namespace {
 
 std::wstring nativeName(const QString& path) {
@@ -76,6 +67,26 @@ QString userName() {
 }
 
 } // namespace
+
+bool appendRequest(const QString& path) {
+    // Only the holder's file: a missing one means the holder is not watching
+    // yet, or has just ended. Never through a link, nor into a file that has
+    // another name too (a hard link to the count file).
+    const HANDLE file =
+        CreateFileW(nativeName(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD written = 0;
+    const bool sent =
+        GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        GetFileType(file) == FILE_TYPE_DISK && WriteFile(file, "1", 1, &written, nullptr) &&
+        written == 1;
+    CloseHandle(file);
+    return sent;
+}
 
 // Nothing to share here: a new file takes its folder's rights.
 Sharing sharingFor(const QString&) {

@@ -353,7 +353,7 @@ void TestOnlyProgram::countFileLinkedAtTheLockName_isNeverChanged() {
 }
 
 void TestOnlyProgram::strangeFileAtAName_data() {
-    QTest::addColumn<QString>("what");  // "fifo" or "link"
+    QTest::addColumn<QString>("what");  // "fifo", "link" or "hardlink"
     QTest::addColumn<QString>("where"); // "request" or "lock"
     QTest::addColumn<bool>("holder");   // a holder runs, stopped
     QTest::addColumn<QString>("outcome");
@@ -361,6 +361,10 @@ void TestOnlyProgram::strangeFileAtAName_data() {
                                                 << "request" << true << "noanswer";
     QTest::newRow("a link at the request name") << "link"
                                                 << "request" << true << "noanswer";
+    // A second name of one of the user's files, which another user who may
+    // write the folder can put there: no request is ever added to it.
+    QTest::newRow("a hard link at the request name") << "hardlink"
+                                                     << "request" << true << "noanswer";
     QTest::newRow("a FIFO at the lock name") << "fifo"
                                              << "lock" << true << "noanswer";
     QTest::newRow("a link at the lock name") << "link"
@@ -400,6 +404,9 @@ void TestOnlyProgram::strangeFileAtAName() {
     QFile::remove(name);
     if (what == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    else if (what == "hardlink")
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(name).constData()),
+                 0);
     else
         QVERIFY(QFile::link(other, name));
 
