@@ -2,15 +2,12 @@
 
 #include "system.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QThread>
-
-#include <vector>
 
 namespace instance {
 
@@ -20,63 +17,50 @@ namespace {
 // start still has the old one open (Windows refuses to delete an open file).
 constexpr int requestFileTries = 50;
 constexpr int pollMs = 20;
-// A start writes its lock as it makes it: one still unreadable after this
-// long was left by a start killed in between.
-constexpr qint64 unreadableLockMs = 3000;
-// At most this many locks are removed in one claim before it waits like any
-// other: a start that keeps making the lock anew cannot make this one spin.
-constexpr int takeOverTries = 5;
+// A lock that cannot be opened may be passing away: on Windows a file being
+// removed cannot be opened for that moment, and a lock just made is shared
+// as the count file is a moment after it is made.
+constexpr int settleMs = 1000;
+// At most this many locks found removed or replaced in one claim before it
+// waits like any other: a start that keeps making the lock anew cannot make
+// this one spin.
+constexpr int moveTries = 20;
 // How often a holder makes sure it still has its lock and its request file;
 // without a file watch, also how often it looks for requests.
 constexpr int tendMs = 2000;
 constexpr int pollRequestsMs = 200;
 
-// What is not a regular file at the lock's name (a FIFO, a folder, a link)
-// is never opened: reading a FIFO would wait for ever.
-bool plainFileOrMissing(const QString& path) {
-    const QFileInfo info(path);
-    return !info.isSymLink() && (!info.exists() || info.isFile());
-}
-
 // Hidden where the system hides by a leading dot, and of a form that neither
 // a person nor another program gives a file, nor a save's leftovers have.
-QString besideRealPath(const std::filesystem::path& countFile, const char* what) {
-    const QString real = realPath(countFile);
-    if (real.isEmpty())
+QString beside(const QString& realCountFile, const char* what) {
+    if (realCountFile.isEmpty())
         return {};
-    const QFileInfo info(real);
+    const QFileInfo info(realCountFile);
     return QDir(info.path())
         .filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".~dorvenya-") +
                   QLatin1String(what));
 }
 
-// Made by a start that is writing it right now, or left: by its age, either
-// way of the clock (one set back makes a left file look new for ever).
-bool olderThan(const QString& path, qint64 ms) {
-    const QDateTime written = QFileInfo(path).lastModified();
-    return written.isValid() && qAbs(written.msecsTo(QDateTime::currentDateTimeUtc())) > ms;
-}
-
 } // namespace
 
 QString OnlyProgram::lockFileFor(const std::filesystem::path& countFile) {
-    return besideRealPath(countFile, "lock");
+    return beside(realPath(countFile), "lock");
 }
 
 QString OnlyProgram::requestFileFor(const std::filesystem::path& countFile) {
-    return besideRealPath(countFile, "ask");
+    return beside(realPath(countFile), "ask");
 }
 
 OnlyProgram::OnlyProgram(const std::filesystem::path& countFile, int waitMs, Watch watch,
                          QObject* parent)
     : QObject(parent), m_waitMs(waitMs), m_poll(watch == Watch::Poll),
-      m_lockPath(lockFileFor(countFile)), m_lock(std::make_unique<QLockFile>(m_lockPath)),
-      m_requestPath(requestFileFor(countFile)), m_requestFile(m_requestPath) {
-    if (!m_lockPath.isEmpty())
+      m_realCountFile(realPath(countFile)), m_lockPath(beside(m_realCountFile, "lock")),
+      m_requestPath(beside(m_realCountFile, "ask")), m_requestFile(m_requestPath) {
+    if (!m_lockPath.isEmpty()) {
         m_folder = QFileInfo(m_lockPath).path();
-    // Never stale by age: a program may run for days. Stale only when the
-    // process that wrote it is gone.
-    m_lock->setStaleLockTime(0);
+        m_sharing = sharingFor(m_realCountFile);
+    }
+    m_lock = std::make_unique<LockFile>(m_lockPath, m_sharing);
     connect(&m_tendTimer, &QTimer::timeout, this, &OnlyProgram::tend);
 }
 
@@ -86,46 +70,43 @@ OnlyProgram::~OnlyProgram() {
 
 OnlyProgram::Claim OnlyProgram::claim() {
     if (m_lockPath.isEmpty())
-        return Claim::Unguarded;
+        return unguarded(false);
     const QDeadlineTimer deadline(m_waitMs);
+    const QDeadlineTimer settle(qMin(m_waitMs, settleMs));
     bool sent = false;
-    bool holderLives = false;
-    int takeOvers = 0;
+    int moves = 0;
     for (;;) {
-        if (!holderLives && !plainFileOrMissing(m_lockPath)) {
-            // Never opened nor removed; a holder that lives is still asked.
-            if (!requestFileInUse(m_requestPath)) {
-                qWarning("dorvenya: %s is not a lock file", qPrintable(m_lockPath));
-                return Claim::Unguarded;
-            }
-            holderLives = true;
-        }
-        // The lock decides, so that two starts at once never both hold it.
-        if (!holderLives && m_lock->tryLock(0)) {
-            if (!requestFileInUse(m_requestPath)) {
+        using Take = LockFile::Take;
+        const Take take = m_lock->take();
+        if (take == Take::Moved && ++moves < moveTries)
+            continue;
+        if (take == Take::Taken) {
+            if (!holderLives()) {
                 hold();
                 return Claim::Held;
             }
             // A holder lives whose lock was removed under it: it takes its
             // lock again, and this start asks it to come forward.
-            m_lock->unlock();
-            holderLives = true;
-        } else if (!holderLives && m_lock->error() != QLockFile::LockFailedError) {
-            // No lock can be made here (a read-only folder, no permission).
-            qWarning("dorvenya: cannot make %s", qPrintable(m_lockPath));
-            return Claim::Unguarded;
-        } else if (!holderLives && takeOvers < takeOverTries) {
-            const TakeOver takenOver = takeOver();
-            if (takenOver == TakeOver::Never) {
-                // Waiting would block every start for good.
-                qWarning("dorvenya: %s was left by a program that has ended, and cannot be removed",
-                         qPrintable(m_lockPath));
-                return Claim::Unguarded;
-            }
-            if (takenOver == TakeOver::Done) {
-                ++takeOvers;
+            m_lock->release(false);
+        } else if (take == Take::CannotMake || take == Take::NotALockFile ||
+                   take == Take::CannotOpen) {
+            // Never opened, written nor removed; a holder that lives is still asked.
+            const bool held = take != Take::CannotMake && inUse(m_lockPath);
+            if (!held && !holderLives()) {
+                if (take != Take::CannotOpen || settle.hasExpired())
+                    return unguarded(take != Take::CannotMake);
+                QThread::msleep(pollMs);
                 continue;
             }
+        }
+        // Held by another program.
+        const Holder holder = holderOf(m_lockPath, m_requestPath);
+        if (holder.otherUser) {
+            // Its window is in another session: neither asked nor waited for.
+            m_otherUser = holder.user;
+            qWarning("dorvenya: %s is open in the program of user %s", qPrintable(m_realCountFile),
+                     qPrintable(m_otherUser));
+            return Claim::OtherUser;
         }
         if (!sent)
             sent = sendRequest();
@@ -139,65 +120,42 @@ OnlyProgram::Claim OnlyProgram::claim() {
     }
 }
 
-// Whether to try removing a lock that Qt's own check (is the process it
-// names alive?) leaves in place. The removal itself decides: it fails while a
-// live holder has the file, which on Windows cannot be deleted while open and
-// elsewhere carries the holder's flock, which the removal must take first.
-// So a lock naming a process that is not its holder (a killed holder's
-// number given to another program) is taken over.
-bool OnlyProgram::leftBehind() const {
-    if (m_lock->getLockInfo(nullptr, nullptr, nullptr))
-        return true;
-    // Unreadable: a start makes its lock file first, then marks and writes
-    // it, so a fresh one may be a start's right now; one that stays
-    // unreadable was left by a start killed in between, and names no process
-    // for Qt to look for.
-    return olderThan(m_lockPath, unreadableLockMs);
+OnlyProgram::Claim OnlyProgram::unguarded(bool lockExists) {
+    if (lockExists) {
+        m_untakenLock = m_lockPath;
+        qWarning("dorvenya: %s cannot be taken", qPrintable(m_lockPath));
+        // Still found by its user's next start, which then comes here rather
+        // than count beside; and takes the lock once it can be taken.
+        hold();
+    } else {
+        qWarning("dorvenya: no lock can be made beside %s", qPrintable(m_realCountFile));
+    }
+    return Claim::Unguarded;
 }
 
-OnlyProgram::TakeOver OnlyProgram::takeOver() {
-    // One start at a time, as Qt does for its own check: another could
-    // otherwise remove, by its name, the lock this one has just made anew.
-    const QString removingPath = m_lockPath + QStringLiteral(".rmlock");
-    QLockFile removing(removingPath);
-    if (!removing.tryLock(0)) {
-        // None can be made (the folder has become read-only since the lock
-        // was left), or one that nobody holds and this user cannot remove
-        // (another user's, in a folder both may write) stops every removal.
-        const bool leftForGood =
-            removing.error() != QLockFile::LockFailedError
-                ? QFileInfo::exists(m_lockPath) && !lockHeld(m_lockPath) && leftBehind()
-                : QFileInfo::exists(removingPath) && !lockHeld(removingPath) &&
-                      olderThan(removingPath, unreadableLockMs);
-        return leftForGood ? TakeOver::Never : TakeOver::NotNow;
-    }
-    if (!leftBehind())
-        return TakeOver::NotNow;
-    if (m_lock->removeStaleLockFile())
-        return TakeOver::Done;
-    // Past the checks above, a lock that nobody holds now was left, here
-    // where this user may not remove it.
-    return QFileInfo::exists(m_lockPath) && !lockHeld(m_lockPath) ? TakeOver::Never
-                                                                  : TakeOver::NotNow;
+// A program of any user keeps its request file marked while it runs.
+bool OnlyProgram::holderLives() const {
+    return inUse(m_requestPath);
 }
 
 void OnlyProgram::release() {
     m_tendTimer.stop();
     m_watcher.reset();
-    if (m_lock->isLocked()) {
-        m_requestFile.close();
-        QFile::remove(m_requestPath);
-        m_lock->unlock();
-    }
+    if (m_tending && m_requestFile.isOpen())
+        closeAndRemove(m_requestFile, m_requestPath);
+    m_tending = false;
+    m_lock->release(true);
 }
 
 void OnlyProgram::hold() {
+    m_tending = true;
     m_watcher = std::make_unique<QFileSystemWatcher>();
     connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &OnlyProgram::tend);
     // Without a request file this program still counts alone; tending tries again.
     if (makeRequestFile(requestFileTries))
         watch(m_requestPath);
-    watch(m_lockPath);
+    if (m_lock->isHeld())
+        watch(m_lockPath);
     m_tendTimer.start(m_poll ? pollRequestsMs : tendMs);
     // A request written before the watch began is answered all the same.
     QMetaObject::invokeMethod(this, &OnlyProgram::tend, Qt::QueuedConnection);
@@ -217,7 +175,7 @@ void OnlyProgram::watch(const QString& path) {
 
 // Called by the watch, by the timer, and once the claim is made.
 void OnlyProgram::tend() {
-    if (!m_lock->isLocked())
+    if (!m_tending)
         return;
     keepLock();
     keepRequestFile();
@@ -231,24 +189,18 @@ void OnlyProgram::tend() {
 }
 
 // A cleaner, or a person, may remove the lock under a program that runs for
-// days: it is made again before a second start can
-// take it. A start that takes it first finds the request file in use, and
-// gives it back.
+// days: it is taken again before a second start can take it. A start that
+// takes it first finds the request file in use, and gives it back. A program
+// that could not take its lock at start takes it once it can.
 void OnlyProgram::keepLock() {
-    const QFileInfo info(m_lockPath);
-    if (info.exists() || info.isSymLink()) {
+    if (m_lock->isHeld() && m_lock->stillAtPath()) {
         watch(m_lockPath);
         return;
     }
-    auto lock = std::make_unique<QLockFile>(m_lockPath);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    auto lock = std::make_unique<LockFile>(m_lockPath, m_sharing);
+    if (lock->take() != LockFile::Take::Taken)
         return;
-    // The lost lock is kept, never unlocked, for the life of the process:
-    // its unlock would remove the new lock by name. It keeps only a handle on
-    // the removed file.
-    static auto* lostLocks = new std::vector<std::unique_ptr<QLockFile>>;
-    lostLocks->push_back(std::move(m_lock));
+    // The removed file is let go of; nobody can reach it by its name.
     m_lock = std::move(lock);
     watch(m_lockPath);
 }
@@ -256,7 +208,7 @@ void OnlyProgram::keepLock() {
 // Removed under a program that runs for days: made again, or no later start
 // could ask this one to come forward.
 void OnlyProgram::keepRequestFile() {
-    if (m_requestFile.isOpen() && QFileInfo::exists(m_requestPath)) {
+    if (m_requestFile.isOpen() && stillAt(m_requestFile, m_requestPath)) {
         watch(m_requestPath);
         return;
     }
@@ -275,7 +227,7 @@ bool OnlyProgram::makeRequestFile(int tries) {
     for (int i = 0; i < tries; ++i) {
         if (i > 0)
             QThread::msleep(pollMs);
-        QFile::remove(m_requestPath);
+        removeName(m_requestPath);
         if (m_requestFile.open(QIODevice::ReadWrite | QIODevice::NewOnly))
             break;
     }
@@ -285,7 +237,7 @@ bool OnlyProgram::makeRequestFile(int tries) {
         return false;
     }
     m_requestFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    markInUse(m_requestFile.handle());
+    markRequestFile(m_requestFile);
     return true;
 }
 

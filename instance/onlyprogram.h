@@ -1,7 +1,8 @@
 #pragma once
 
+#include "lockfile.h"
+
 #include <QFile>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,14 +16,15 @@ namespace instance {
 
 // One program per count file. The first start on a count file holds a lock
 // and watches a request file, both beside the file's real path, where every
-// start on that file finds them whatever its environment, as document
-// editors keep a lock beside the document they have open. A second start
-// finds the lock held, writes a byte to the request file and ends once the
-// holder has emptied it, which the holder does as it comes forward. A holder
-// that was killed leaves a lock whose process is gone, a start killed before
-// writing its lock an unreadable one: the next start takes either over. Qt
-// Core only: a local socket would map Qt Network and its libraries into
-// every start.
+// start on that file finds them whatever its environment or its user, as
+// document editors keep a lock beside the document they have open. A second
+// start of the same user finds the lock held, writes a byte to the request
+// file and ends once the holder has emptied it, which the holder does as it
+// comes forward; another user's start is told that the file is open in
+// another session. The lock is held with the system's own lock on an open
+// handle, which goes with the process however it ends: a lock that a killed
+// program left is simply taken. Qt Core only: a local socket would map Qt
+// Network and its libraries into every start.
 class OnlyProgram : public QObject {
     Q_OBJECT
 
@@ -31,6 +33,7 @@ class OnlyProgram : public QObject {
         Held,      // this program is the one for the count file
         Forwarded, // another runs on it and was asked to come forward
         NoAnswer,  // another runs on it but did not answer
+        OtherUser, // another user's program runs on it
         Unguarded, // no lock can be had beside the count file: runs alone
     };
 
@@ -52,22 +55,25 @@ class OnlyProgram : public QObject {
     // path; empty where it cannot be named.
     static QString lockFileFor(const std::filesystem::path& countFile);
     static QString requestFileFor(const std::filesystem::path& countFile);
-    // The folder that holds them, as the user may be told of it; empty
-    // where they cannot be named.
+    // The count file's real path (the shared file, not a user's link to it),
+    // as the user may be told of it; empty where it cannot be named.
+    QString realCountFile() const { return m_realCountFile; }
+    // The folder that holds the guard's files, as the user may be told of it;
+    // empty where they cannot be named.
     QString folder() const { return m_folder; }
+    // Unguarded: the lock that exists but could not be taken; empty where no
+    // lock file exists and none could be made.
+    QString untakenLock() const { return m_untakenLock; }
+    // OtherUser: that user's name, where it can be told.
+    QString otherUser() const { return m_otherUser; }
 
   signals:
     // A second start on the same count file asked for the main window.
     void comeForwardRequested();
 
   private:
-    enum class TakeOver {
-        Done,   // the lock nobody held is gone: claim again
-        NotNow, // a holder may live, or another start is removing it
-        Never,  // left behind where this user may not remove it
-    };
-    TakeOver takeOver();
-    bool leftBehind() const;
+    Claim unguarded(bool lockExists);
+    bool holderLives() const;
     void hold();
     void tend();
     void keepLock();
@@ -79,11 +85,16 @@ class OnlyProgram : public QObject {
 
     int m_waitMs;
     bool m_poll;
+    QString m_realCountFile;
     QString m_folder;
     QString m_lockPath;
-    std::unique_ptr<QLockFile> m_lock;
+    Sharing m_sharing;
+    std::unique_ptr<LockFile> m_lock;
     QString m_requestPath;
-    QFile m_requestFile; // the holder's, open while it holds the lock
+    QFile m_requestFile; // the holder's, open while it runs
+    bool m_tending = false;
+    QString m_untakenLock;
+    QString m_otherUser;
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     QTimer m_tendTimer;
 };

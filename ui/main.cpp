@@ -1,3 +1,4 @@
+#include "claimtexts.h"
 #include "countfile.h"
 #include "countfileplace.h"
 #include "form1.h"
@@ -31,6 +32,14 @@ int main(int argc, char* argv[]) {
                                          ui::alreadyRunningText(shownPath));
         return 1;
     }
+    if (claim == instance::OnlyProgram::Claim::OtherUser) {
+        // The shared file itself, not this user's link to it.
+        const QString realFile =
+            onlyProgram.realCountFile().isEmpty() ? shownPath : onlyProgram.realCountFile();
+        ui::QtMessageBoxes().showMessage(nullptr, QStringLiteral("Dikkat!"),
+                                         ui::otherUserText(realFile, onlyProgram.otherUser()));
+        return 1;
+    }
     // The only program on this count file now: what killed saves left beside it can go.
     if (claim == instance::OnlyProgram::Claim::Held)
         counter::countfile::removeLeftovers(countFilePath);
@@ -46,9 +55,11 @@ int main(int argc, char* argv[]) {
     // takes no new file (saves rewrite the count file in place), and no lock.
     QStringList notices{counter::countfile::inPlaceNotice(countFilePath)};
     if (claim == instance::OnlyProgram::Claim::Unguarded) {
+        // The lock that stands in the way, or else the folder that takes none.
+        const QString lock = onlyProgram.untakenLock();
         const QString folder = onlyProgram.folder().isEmpty() ? QFileInfo(shownPath).absolutePath()
                                                               : onlyProgram.folder();
-        notices << ui::unguardedText(folder);
+        notices << (lock.isEmpty() ? ui::unguardedText(folder) : ui::lockNotTakenText(lock));
     }
     notices.removeAll(QString());
     if (!notices.isEmpty()) {

@@ -217,6 +217,17 @@ if win6=$(open_main_window "$unguarded"); then
     fi
     press_enter "$win6"
     expect_file "$home3/dorvenya.txt" 1 "Enter in the unguarded window"
+    grep -qF "$home3/.dorvenya.txt.~dorvenya-lock cannot be taken" "$work/program.log" ||
+        fail "the unguarded start did not name the lock that stands in its way"
+
+    step "a second start on that file comes to the window that counts unguarded, not beside it"
+    start_program "$home3"
+    beside=$started_pid
+    if ! expect_clean_end "$beside" "the second start beside the unguarded window"; then
+        has_main_window "$beside" && fail "the second start opened a window beside the unguarded one"
+    fi
+    press_enter "$win6"
+    expect_file "$home3/dorvenya.txt" 2 "Enter in the unguarded window after a second start"
     sleep 1
     box_shown 'Dikkat!' "$unguarded" && fail "the box showed a second time"
     [ -p "$home3/.dorvenya.txt.~dorvenya-lock" ] || fail "what stood at the lock's name was touched"

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Another local user cannot stop the program. User B makes, before user A's
-# first start, every name A's guard could be found under in the shared
-# places: an empty lock and a FIFO at the request name, in the temporary
-# folders and in a runtime folder open to all that A's session names. A's
-# start still opens its window, counts, and still brings itself forward to
-# a second start. Then both users count into one shared count file: B's
-# start never counts beside A's program, and once A's program is killed, the
-# lock it left, which B may not remove, does not stop B's start. Makes its
-# own two users and removes them, however it ends.
+# Another local user cannot stop the program, and two users never count into
+# one file at once. User B makes, before user A's first start, every name A's
+# guard could be found under in the shared places: an empty lock and a FIFO
+# at the request name, in the temporary folders and in a runtime folder open
+# to all that A's session names. A's start still opens its window, counts,
+# and still brings itself forward to a second start. Then both users count
+# into one count file their group shares: a program killed leaves a lock the
+# other user's start simply takes; a start on a file that the other user's
+# program has open says so, naming the shared file, and ends at once; a
+# program under a private umask, or in a folder made read-only, is never
+# counted beside. Makes its own two users and their group and removes them,
+# however it ends.
 # Usage: otheruser.sh PROGRAM   (as root)
 set -uo pipefail
 
@@ -17,7 +20,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: only root can add the two users this test needs"
     exit 77
 fi
-for tool in Xvfb xdotool useradd userdel runuser pgrep sha256sum mkfifo; do
+for tool in Xvfb xdotool useradd userdel groupadd groupdel usermod runuser pgrep sha256sum mkfifo; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
 done
 
@@ -29,6 +32,8 @@ chmod 755 "$work"
 user_a=dvya$$
 user_b=dvyb$$
 made_users=()
+group=dvyg$$
+made_group=""
 planted=()
 xvfb_pid=""
 cleanup() {
@@ -43,6 +48,9 @@ cleanup() {
         done
         userdel -r "$user" >/dev/null 2>&1 || echo "could not remove user $user"
     done
+    if [ -n "$made_group" ]; then
+        groupdel "$made_group" || echo "could not remove group $made_group"
+    fi
     rm -f "${planted[@]}"
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
@@ -92,10 +100,11 @@ runuser -u "$user_b" -- mkdir -p "$home_a/.cache/dorvenya/run" 2>/dev/null &&
     fail "user B could make a folder in user A's home"
 
 # Starts the program as user $1 (A unless given) with HOME=$2, in a clean
-# environment; sets started_pid (that of runuser, which ends with the
-# program's status).
+# environment, under umask $3 (022 unless given); sets started_pid (that of
+# runuser, which ends with the program's status).
 start_a() {
-    runuser -u "${1:-$user_a}" -- env -i PATH=/usr/bin:/bin HOME="${2:-$home_a}" LANG=C.UTF-8 \
+    runuser -u "${1:-$user_a}" -- sh -c 'umask "$0" && exec "$@"' "${3:-022}" \
+        env -i PATH=/usr/bin:/bin HOME="${2:-$home_a}" LANG=C.UTF-8 \
         DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$shared_run" \
         "$work/dorvenya" >>"$work/program.log" 2>&1 &
     started_pid=$!
@@ -153,63 +162,136 @@ done
 left=$(find /tmp /var/tmp /dev/shm "$shared_run" -maxdepth 1 -user "$user_a" -name 'dorvenya*' 2>/dev/null)
 [ -z "$left" ] || fail "user A's program made files in shared places: $left"
 
-step "a count file both users share: user B's start on it does not count beside user A's program"
+# A group both users are in, and a folder and a count file the group may
+# write, each user reaching the file by a link in a home of its own, as a
+# family or a team shares one count.
+step "a count file the group shares: user A counts, and is killed"
 for pid in $(pgrep -u "$user_a"); do kill -KILL "$pid" 2>/dev/null; done
 wait_for 50 eval '[ -z "$(main_windows)" ]' || fail "user A's first programs did not end"
-# A folder both may write, and a count file both may write, each reaching
-# it by a link in their home.
+groupadd "$group" || { fail "groupadd $group"; exit 1; }
+made_group=$group
+usermod -a -G "$group" "$user_a" && usermod -a -G "$group" "$user_b" || fail "usermod"
 shared="$work/shared"
-mkdir -m 777 "$shared"
+mkdir -m 2770 "$shared"
+chgrp "$group" "$shared"
 count_file="$shared/dorvenya.txt"
-printf '20\r\n' >"$count_file"
-chmod 666 "$count_file"
+printf '50\r\n' >"$count_file"
+chgrp "$group" "$count_file"
+chmod 660 "$count_file"
+lock="$shared/.dorvenya.txt.~dorvenya-lock"
 home_a2="$work/a-shared"
+home_b="$work/$user_b"
 mkdir -m 700 "$home_a2"
 chown "$user_a:" "$home_a2"
-home_b="$work/$user_b"
 for home in "$home_a2" "$home_b"; do ln -s "$count_file" "$home/dorvenya.txt"; done
+
+# The start that shows the box now told of user $1's program, naming the
+# shared file, not its own user's link; what it said since byte $2 of the
+# log.
+expect_other_user_box() {
+    local said
+    said=$(tail -c +"$(($2 + 1))" "$work/program.log")
+    [[ "$said" == *"$count_file is open in the program of user $1"* ]] ||
+        fail "the start did not tell of user $1's program on $count_file: $said"
+    [[ "$said" == *"/dorvenya.txt is open"* && "$said" != *"$count_file is open"* ]] &&
+        fail "the start named its user's link: $said"
+}
+log_size() { stat -c %s "$work/program.log" 2>/dev/null || echo 0; }
+
 start_a "$user_a" "$home_a2"
 if wait_for 150 main_window_shown; then
     sleep 0.3
     window=$(main_windows | head -n1)
     press_enter "$window"
-    expect_file 21 "Enter in user A's window on the shared file"
+    expect_file 51 "Enter in user A's window on the shared file"
+    [ "$(stat -c '%a %G' "$lock" 2>/dev/null)" = "660 $group" ] ||
+        fail "user A's lock is not shared as the count file is: $(ls -la "$shared")"
+else
+    fail "user A's start on the shared file opened no window"
+fi
+for pid in $(pgrep -u "$user_a"); do kill -KILL "$pid" 2>/dev/null; done
+wait_for 50 eval '[ -z "$(main_windows)" ]' || fail "user A's program did not end"
+[ -f "$lock" ] || fail "user A's killed program left no lock: $(ls -la "$shared")"
+
+step "user B starts on the lock user A's killed program left: it holds it and counts, with no box"
+start_a "$user_b" "$home_b"
+b_program=$started_pid
+if wait_for 150 main_window_shown; then
+    sleep 0.3
+    window_b=$(main_windows | head -n1)
+    # A box would take these presses.
+    for n in 52 53 54; do
+        press_enter "$window_b"
+        expect_file "$n" "Enter in user B's window"
+    done
+    box_shown && fail "user B's start showed a box"
+
+    step "user A starts again: told the file is open in user B's session; one window, every press kept"
+    mark=$(log_size)
+    start_a "$user_a" "$home_a2"
+    a_start=$started_pid
+    if wait_for 200 box_shown; then
+        expect_other_user_box "$user_b" "$mark"
+        [ "$(main_windows | wc -l)" -eq 1 ] || fail "user A's start opened a window beside user B's"
+        press_enter "$(boxes | head -n1)"
+        wait_for 100 gone "$a_start" || fail "user A's start did not end after its box"
+    else
+        fail "user A's start said nothing: $(main_windows | wc -l) main windows"
+    fi
+    [ "$(main_windows | wc -l)" -eq 1 ] || fail "$(main_windows | wc -l) main windows, not 1"
+    press_enter "$window_b"
+    expect_file 55 "Enter in user B's window after user A's start"
+else
+    fail "user A's left lock stopped user B's start"
+fi
+for pid in $(pgrep -u "$user_b"); do kill -KILL "$pid" 2>/dev/null; done
+wait_for 50 eval '[ -z "$(main_windows)" ]' || fail "user B's program did not end"
+
+step "user A's program runs with a private umask, its lock older than any age: user B's start is told so"
+printf '60\r\n' >"$count_file"
+start_a "$user_a" "$home_a2" 077
+if wait_for 150 main_window_shown; then
+    sleep 0.3
+    window=$(main_windows | head -n1)
+    press_enter "$window"
+    expect_file 61 "Enter in user A's window under umask 077"
+    touch -d '1 hour ago' "$lock"
+    mark=$(log_size)
     start_a "$user_b" "$home_b"
     b_start=$started_pid
-    # B's request is never written into A's file: A does not answer, and
-    # B says so.
     if wait_for 200 box_shown; then
+        expect_other_user_box "$user_a" "$mark"
         [ "$(main_windows | wc -l)" -eq 1 ] || fail "user B's start opened a window beside user A's"
         press_enter "$(boxes | head -n1)"
         wait_for 100 gone "$b_start" || fail "user B's start did not end after its box"
     else
         fail "user B's start said nothing: $(main_windows | wc -l) main windows"
     fi
-    expect_file 21 "after user B's start"
+    press_enter "$window"
+    expect_file 62 "Enter in user A's window after user B's start"
 
-    step "user A's program killed: the lock it left, which user B may not remove, does not stop B"
-    for pid in $(pgrep -u "$user_a"); do kill -KILL "$pid" 2>/dev/null; done
-    wait_for 50 eval '[ -z "$(main_windows)" ]' || fail "user A's program did not end"
-    left="$shared/.dorvenya.txt.~dorvenya-lock"
-    [ "$(stat -c %U "$left" 2>/dev/null)" = "$user_a" ] || fail "user A's program left no lock: $(ls -la "$shared")"
+    step "the folder made read-only while user A's program runs: a second start comes forward"
+    chmod 2550 "$shared"
+    start_a "$user_a" "$home_a2"
+    expect_clean_end "$started_pid" "user A's second start in the read-only folder"
+    [ "$(main_windows | wc -l)" -eq 1 ] || fail "$(main_windows | wc -l) main windows, not 1"
+    mark=$(log_size)
     start_a "$user_b" "$home_b"
-    if wait_for 150 main_window_shown; then
-        window=$(main_windows | head -n1)
-        # Said once: a second start on this file could now count beside it.
-        if wait_for 100 box_shown; then
-            press_enter "$(boxes | head -n1)"
-            wait_for 50 eval '! box_shown' || fail "Enter did not close user B's box"
-        else
-            fail "user B's unguarded start said nothing"
-        fi
-        press_enter "$window"
-        expect_file 22 "Enter in user B's window"
-        [ "$(stat -c %U "$left" 2>/dev/null)" = "$user_a" ] || fail "user A's left lock was touched"
+    b_start=$started_pid
+    if wait_for 200 box_shown; then
+        expect_other_user_box "$user_a" "$mark"
+        press_enter "$(boxes | head -n1)"
+        wait_for 100 gone "$b_start" || fail "user B's start did not end after its box"
     else
-        fail "user A's left lock stopped user B's start"
+        fail "user B's start in the read-only folder said nothing: $(main_windows | wc -l) main windows"
     fi
+    [ "$(main_windows | wc -l)" -eq 1 ] || fail "$(main_windows | wc -l) main windows, not 1"
+    # The one window counts on, once its folder takes its saves again.
+    chmod 2770 "$shared"
+    press_enter "$window"
+    expect_file 63 "Enter in user A's window after the folder was read-only"
 else
-    fail "user A's start on the shared file opened no window"
+    fail "user A's start under umask 077 opened no window"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -1,5 +1,7 @@
 // Claims one count file as the program does at start and prints the outcome:
-// held, forwarded, noanswer or unguarded. A holder stays and prints
+// held, forwarded, noanswer, otheruser or unguarded, then for the last two
+// what the program would name: "user=NAME" and "file=PATH", or "lock=PATH"
+// or "folder=PATH". A holder, and an unguarded start, stays and prints
 // "forward" for each second start that asks it to come forward.
 //
 //   onlyprogramstart PATH [WAIT_MS] [poll]
@@ -39,9 +41,17 @@ int main(int argc, char** argv) {
     case instance::OnlyProgram::Claim::NoAnswer:
         std::printf("noanswer\n");
         return 1;
-    case instance::OnlyProgram::Claim::Unguarded:
-        std::printf("unguarded\n");
+    case instance::OnlyProgram::Claim::OtherUser:
+        std::printf("otheruser\nuser=%s\nfile=%s\n", qPrintable(guard.otherUser()),
+                    qPrintable(guard.realCountFile()));
         return 1;
+    case instance::OnlyProgram::Claim::Unguarded:
+        if (guard.untakenLock().isEmpty())
+            std::printf("unguarded\nfolder=%s\n", qPrintable(guard.folder()));
+        else
+            std::printf("unguarded\nlock=%s\n", qPrintable(guard.untakenLock()));
+        // As the program counts on: its user's next start finds it.
+        return app.exec();
     }
     return 2;
 }

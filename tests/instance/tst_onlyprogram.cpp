@@ -27,11 +27,12 @@ std::filesystem::path fs(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// The process a lock names, or 0.
+// The process a lock's note names, or 0.
 qint64 lockHolder(const QString& path) {
-    QLockFile lock(path);
-    qint64 pid = 0;
-    return lock.getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
+    QFile lock(path);
+    if (!lock.open(QIODevice::ReadOnly))
+        return 0;
+    return lock.readLine().trimmed().toLongLong();
 }
 
 QStringList entriesOf(const QString& folder) {
@@ -50,6 +51,14 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot read)");
 }
 
+// Another user, as root can start a program: the user's id, a copy of the
+// start that this user can run, and the umask it runs with.
+struct AsUser {
+    uint uid;
+    QString program;
+    QString umask = QStringLiteral("022");
+};
+
 // Another start of the program on path; its first line says what it got.
 class Start {
   public:
@@ -62,6 +71,13 @@ class Start {
         if (!watch.isEmpty())
             arguments << watch;
         m_process.start(QStringLiteral(ONLYPROGRAMSTART), arguments);
+    }
+    Start(const QString& path, int waitMs, const AsUser& user) {
+        const QString id = QString::number(user.uid);
+        m_process.start(QStringLiteral("setpriv"),
+                        {"--reuid=" + id, "--regid=" + id, "--clear-groups", "sh", "-c",
+                         "umask " + user.umask + " && exec \"$0\" \"$@\"", user.program, path,
+                         QString::number(waitMs)});
     }
     ~Start() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -81,6 +97,7 @@ class Start {
         }
         return QString::fromLatin1(m_process.readLine()).trimmed();
     }
+    QString nextLine() { return firstLine(); }
     bool finishedWith(int code) {
         QDeadlineTimer deadline(20000);
         while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
@@ -108,12 +125,16 @@ class TestOnlyProgram : public QObject {
     void killedHolder_nextStartTakesOver();
     void lockNobodyHolds_data();
     void lockNobodyHolds();
+    void leftoverAtTheRequestName_isNeverWritten_data();
     void leftoverAtTheRequestName_isNeverWritten();
+    void countFileLinkedAtTheLockName_isNeverChanged();
     void strangeFileAtAName_data();
     void strangeFileAtAName();
     void requestFileRemoved_madeAgain();
     void lockRemovedUnderHolder_data();
     void lockRemovedUnderHolder();
+    void lockReplacedUnderStart_data();
+    void lockReplacedUnderStart();
     void pollingHolder_answers();
     void releasedHolder_nextStartHolds();
     void otherPath_data();
@@ -123,8 +144,8 @@ class TestOnlyProgram : public QObject {
     void frozenHolder_secondStartEndsWithoutHolding();
     void lockFolder_data();
     void lockFolder();
-    void noPrivateFolder_runsUnguarded_data();
-    void noPrivateFolder_runsUnguarded();
+    void otherUsersFiles_data();
+    void otherUsersFiles();
     void twoStarts_meet_data();
     void twoStarts_meet();
 
@@ -222,35 +243,32 @@ void TestOnlyProgram::killedHolder_nextStartTakesOver() {
 void TestOnlyProgram::lockNobodyHolds_data() {
     QTest::addColumn<QByteArray>("content"); // "PID": a live start's, on another count file
     QTest::addColumn<int>("ageSeconds");
-    QTest::addColumn<bool>("takenAtOnce");
-    QTest::addColumn<bool>("removing"); // another start is removing a lock meanwhile
+    QTest::addColumn<uint>("mode");
     // A start killed between making its lock and writing it leaves it empty.
-    QTest::newRow("empty, 10 s old") << QByteArray() << 10 << true << false;
-    QTest::newRow("garbage, 10 s old") << QByteArray("\x01garbage\nxx") << 10 << true << false;
-    QTest::newRow("no number, a day old") << QByteArray("\n\n\n") << 86400 << true << false;
+    QTest::newRow("empty, 10 s old") << QByteArray() << 10 << 0644u;
+    QTest::newRow("garbage, 10 s old") << QByteArray("\x01garbage\nxx") << 10 << 0644u;
+    QTest::newRow("no number, a day old") << QByteArray("\n\n\n") << 86400 << 0644u;
     // The clock set back since (a dual boot with a system on local time).
-    QTest::newRow("empty, dated an hour ahead") << QByteArray() << -3600 << true << false;
+    QTest::newRow("empty, dated an hour ahead") << QByteArray() << -3600 << 0644u;
     // A killed holder's number given to another start of the program.
     QTest::newRow("naming a live start that holds another file")
-        << QByteArray("PID\nonlyprogramstart\n\n") << 0 << true << false;
+        << QByteArray("PID\nonlyprogramstart\n\n") << 0 << 0644u;
     // ... or to the very start that claims (under Wine, in a sandbox).
     QTest::newRow("naming the claiming process itself")
-        << QByteArray("SELF\ntst_onlyprogram\n\n") << 0 << true << false;
-    // One just made may be a start writing it right now: taken only later.
-    QTest::newRow("empty, just made") << QByteArray() << 0 << false << false;
-    // Two starts never remove one lock at once: the one that removes it
-    // could otherwise remove the other's new lock by its name.
-    QTest::newRow("empty, 10 s old, while another start removes it")
-        << QByteArray() << 10 << false << true;
+        << QByteArray("SELF\ntst_onlyprogram\n\n") << 0 << 0644u;
+    // Just made, by a start killed at once: nothing to wait for.
+    QTest::newRow("empty, just made") << QByteArray() << 0 << 0644u;
+    // Made under a private umask; made read-only by a backup tool.
+    QTest::newRow("private, a day old") << QByteArray("1\nx\n0\n") << 86400 << 0600u;
+    QTest::newRow("read-only") << QByteArray("1\nx\n0\n") << 10 << 0444u;
 }
 
-// A lock that no live holder has is taken over: at once where it names a
-// process, else once it is older than a start takes to write one.
+// A lock that no live holder has is taken at once, whatever it holds and
+// however old it is; the start's own note is then in it.
 void TestOnlyProgram::lockNobodyHolds() {
     QFETCH(QByteArray, content);
     QFETCH(int, ageSeconds);
-    QFETCH(bool, takenAtOnce);
-    QFETCH(bool, removing);
+    QFETCH(uint, mode);
     const QString otherFile = m_dir->filePath(QStringLiteral("other.txt"));
     Start other(otherFile);
     QCOMPARE(other.firstLine(), QStringLiteral("held"));
@@ -263,35 +281,41 @@ void TestOnlyProgram::lockNobodyHolds() {
     QVERIFY(lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
                              QFileDevice::FileModificationTime));
     lock.close();
+    QCOMPARE(::chmod(QFile::encodeName(lockName()).constData(), mode), 0);
     if (self) {
         OnlyProgram guard(fs(path()), 1000);
         QCOMPARE(guard.claim(), Claim::Held);
         return;
     }
-    auto remover = std::make_unique<QLockFile>(lockName() + QStringLiteral(".rmlock"));
-    if (removing)
-        QVERIFY(remover->tryLock(0));
-
     Start start(path(), 1000);
-    if (takenAtOnce) {
-        QCOMPARE(start.firstLine(), QStringLiteral("held"));
-        return;
-    }
-    QCOMPARE(start.firstLine(), QStringLiteral("noanswer"));
-    QCOMPARE(readFile(lockName()), content);
-    remover.reset();
-    // Left as it is, it does not block for good.
-    Start later(path(), 10000);
-    QCOMPARE(later.firstLine(), QStringLiteral("held"));
+    QCOMPARE(start.firstLine(), QStringLiteral("held"));
+    if (::geteuid() == 0 || (mode & 0200))
+        QCOMPARE(lockHolder(lockName()), start.process().processId());
+    // Held: the next start is asked, not another holder.
+    Start next(path(), 10000);
+    QCOMPARE(next.firstLine(), QStringLiteral("forwarded"));
+}
+
+void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten_data() {
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("a link to another file") << false;
+    QTest::newRow("a hard link to the count file") << true;
 }
 
 // Whatever stands at the request file's name when a holder starts (here a
-// link to another file) is replaced, never written through: neither the
-// holder's answer nor a second start's request reaches the other file.
+// link to another file, or a second name of the count file) is replaced,
+// never written through: neither the holder's answer nor a second start's
+// request reaches the other file.
 void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
-    const QString other = m_dir->filePath(QStringLiteral("other.txt"));
+    QFETCH(bool, hardLink);
+    const QString other = hardLink ? path() : m_dir->filePath(QStringLiteral("other.txt"));
     writeFile(other, "1234\r\n");
-    QVERIFY(QFile::link(other, requestName()));
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(other).constData(),
+                        QFile::encodeName(requestName()).constData()),
+                 0);
+    else
+        QVERIFY(QFile::link(other, requestName()));
 
     OnlyProgram guard(fs(path()));
     QSignalSpy asked(&guard, &OnlyProgram::comeForwardRequested);
@@ -303,8 +327,33 @@ void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
     QCOMPARE(readFile(other), QByteArray("1234\r\n"));
 }
 
+// A second name of the count file at the lock's name (a hard link another
+// user who may write the folder made) is held as a lock, but neither
+// emptied, nor written, nor given the lock's mode; at release only that
+// name goes.
+void TestOnlyProgram::countFileLinkedAtTheLockName_isNeverChanged() {
+    writeFile(path(), "40\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(path()).constData(), 0664), 0);
+    QCOMPARE(
+        ::link(QFile::encodeName(path()).constData(), QFile::encodeName(lockName()).constData()),
+        0);
+    {
+        OnlyProgram guard(fs(path()));
+        QCOMPARE(guard.claim(), Claim::Held);
+        QCOMPARE(readFile(path()), QByteArray("40\r\n"));
+        QCOMPARE(QFileInfo(path()).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                     QFileDevice::ReadOther);
+        Start second(path());
+        QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
+    }
+    QCOMPARE(readFile(path()), QByteArray("40\r\n"));
+    QVERIFY(!QFileInfo::exists(lockName()));
+}
+
 void TestOnlyProgram::strangeFileAtAName_data() {
-    QTest::addColumn<QString>("what");  // "fifo" or "link"
+    QTest::addColumn<QString>("what");  // "fifo", "link" or "hardlink"
     QTest::addColumn<QString>("where"); // "request" or "lock"
     QTest::addColumn<bool>("holder");   // a holder runs, stopped
     QTest::addColumn<QString>("outcome");
@@ -312,6 +361,10 @@ void TestOnlyProgram::strangeFileAtAName_data() {
                                                 << "request" << true << "noanswer";
     QTest::newRow("a link at the request name") << "link"
                                                 << "request" << true << "noanswer";
+    // A second name of one of the user's files, which another user who may
+    // write the folder can put there: no request is ever added to it.
+    QTest::newRow("a hard link at the request name") << "hardlink"
+                                                     << "request" << true << "noanswer";
     QTest::newRow("a FIFO at the lock name") << "fifo"
                                              << "lock" << true << "noanswer";
     QTest::newRow("a link at the lock name") << "link"
@@ -324,7 +377,9 @@ void TestOnlyProgram::strangeFileAtAName_data() {
 
 // What stands at a name while a holder cannot mend it (here stopped) makes
 // a second start neither wait past its deadline, nor write through it, nor
-// count beside the holder.
+// count beside the holder. Without a holder, what stands at the lock's name
+// is named, and the start that counts unguarded is still the one its user's
+// next start comes to.
 void TestOnlyProgram::strangeFileAtAName() {
     QFETCH(QString, what);
     QFETCH(QString, where);
@@ -349,12 +404,24 @@ void TestOnlyProgram::strangeFileAtAName() {
     QFile::remove(name);
     if (what == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    else if (what == "hardlink")
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(name).constData()),
+                 0);
     else
         QVERIFY(QFile::link(other, name));
 
     Start second(path(), 500);
     QCOMPARE(second.firstLine(), outcome);
-    QVERIFY(second.finishedWith(1));
+    if (outcome == "noanswer") {
+        QVERIFY(second.finishedWith(1));
+    } else {
+        // Named in its box, and still found by the next start of its user,
+        // which does not count beside it.
+        QCOMPARE(second.nextLine(), "lock=" + name);
+        Start third(path());
+        QCOMPARE(third.firstLine(), QStringLiteral("forwarded"));
+        QCOMPARE(second.nextLine(), QStringLiteral("forward"));
+    }
     QCOMPARE(readFile(other), QByteArray("1234\r\n"));
     // Nothing another made is removed.
     QVERIFY(QFileInfo(name).isSymLink() || QFileInfo(name).exists());
@@ -378,24 +445,36 @@ void TestOnlyProgram::requestFileRemoved_madeAgain() {
 void TestOnlyProgram::lockRemovedUnderHolder_data() {
     QTest::addColumn<QString>("watch"); // the holder's: "" (the file watch) or "poll"
     QTest::addColumn<bool>("stopped");  // the holder cannot act until the second start is done
-    QTest::newRow("a holder that watches") << "" << false;
-    QTest::newRow("a holder that polls") << "poll" << false;
-    QTest::newRow("a holder stopped meanwhile") << "" << true;
+    QTest::addColumn<bool>("replaced"); // another file renamed over it, rather than removed
+    QTest::newRow("a holder that watches") << "" << false << false;
+    QTest::newRow("a holder that polls") << "poll" << false << false;
+    QTest::newRow("a holder stopped meanwhile") << "" << true << false;
+    QTest::newRow("replaced under a holder that watches") << "" << false << true;
+    QTest::newRow("replaced under a holder stopped meanwhile") << "" << true << true;
 }
 
-// With its lock removed (a cleaner, a person), the holder takes it again; a
-// start that comes first finds the holder's request file in use and does
-// not count beside it.
+// With its lock removed or replaced (a cleaner, a person, a sync tool), the
+// holder takes the one at the name again; a start that comes first finds
+// the holder's request file in use and does not count beside it.
 void TestOnlyProgram::lockRemovedUnderHolder() {
     QFETCH(QString, watch);
     QFETCH(bool, stopped);
+    QFETCH(bool, replaced);
     Start holder(path(), 10000, QProcessEnvironment::systemEnvironment(), watch);
     QCOMPARE(holder.firstLine(), QStringLiteral("held"));
     const pid_t holderPid = pid_t(holder.process().processId());
     if (stopped)
         QCOMPARE(::kill(holderPid, SIGSTOP), 0);
     const auto wake = qScopeGuard([holderPid] { ::kill(holderPid, SIGCONT); });
-    QVERIFY(QFile::remove(lockName()));
+    if (replaced) {
+        const QString copy = m_dir->filePath(QStringLiteral("copy"));
+        writeFile(copy, "0\nreplaced\n0\n");
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(),
+                          QFile::encodeName(lockName()).constData()),
+                 0);
+    } else {
+        QVERIFY(QFile::remove(lockName()));
+    }
 
     if (stopped) {
         Start second(path(), 500);
@@ -410,6 +489,54 @@ void TestOnlyProgram::lockRemovedUnderHolder() {
     QTRY_VERIFY(holder.process().canReadLine());
     QByteArray said = holder.process().readAll();
     QVERIFY2(said.trimmed().endsWith("forward"), said.constData());
+}
+
+void TestOnlyProgram::lockReplacedUnderStart_data() {
+    QTest::addColumn<bool>("heldByAnother");
+    // A holder that ends removes its lock while it holds it; another start
+    // may have opened it just before, and must not count on that file.
+    QTest::newRow("by a lock nobody holds") << false;
+    QTest::newRow("by a lock a live program holds") << true;
+}
+
+// Between a start's opening of the lock and its locking, another file takes
+// the lock's name (a fault planted in the start's system calls): the start
+// holds the file at the name or none, never the one that was replaced.
+void TestOnlyProgram::lockReplacedUnderStart() {
+    QFETCH(bool, heldByAnother);
+    writeFile(lockName(), "0\nleft\n0\n");
+    std::unique_ptr<Start> other;
+    QString replacement = m_dir->filePath(QStringLiteral("replacement"));
+    if (heldByAnother) {
+        // A holder on another count file in the same folder; its lock then
+        // takes this one's name.
+        const QString otherFile = m_dir->filePath(QStringLiteral("other.txt"));
+        other = std::make_unique<Start>(otherFile);
+        QCOMPARE(other->firstLine(), QStringLiteral("held"));
+        replacement = OnlyProgram::lockFileFor(fs(otherFile));
+        // Stopped, it cannot take a lock of its own anew meanwhile, and
+        // keeps holding the file that took this one's name.
+        QCOMPARE(::kill(pid_t(other->process().processId()), SIGSTOP), 0);
+    } else {
+        writeFile(replacement, "0\nreplacement\n0\n");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REPLACEONLOCK));
+    env.insert(QStringLiteral("TEST_REPLACE_WITH"), replacement);
+    env.insert(QStringLiteral("TEST_REPLACE_AT"), lockName());
+    Start start(path(), 500, env);
+    if (heldByAnother) {
+        QCOMPARE(start.firstLine(), QStringLiteral("noanswer"));
+        QCOMPARE(lockHolder(lockName()), other->process().processId());
+        QCOMPARE(::kill(pid_t(other->process().processId()), SIGCONT), 0);
+    } else {
+        QCOMPARE(start.firstLine(), QStringLiteral("held"));
+        QVERIFY(!QFileInfo::exists(replacement));
+        // The start's note is in the file at the name: that is the one it holds.
+        QCOMPARE(lockHolder(lockName()), start.process().processId());
+        Start next(path());
+        QCOMPARE(next.firstLine(), QStringLiteral("forwarded"));
+    }
 }
 
 // Where the system refuses a file watch, the holder looks on a timer: it
@@ -624,84 +751,148 @@ void TestOnlyProgram::lockFolder() {
     QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
 }
 
-void TestOnlyProgram::noPrivateFolder_runsUnguarded_data() {
+void TestOnlyProgram::otherUsersFiles_data() {
+    // What user A (this test, as root) leaves or runs on a count file in a
+    // shared folder, before user B's start (user 65534) reaches it through a
+    // link in B's own folder.
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("outcome"); // B's start's first line
+    QTest::addColumn<QString>("named");   // its second: "folder", "lock" or "user"
     QTest::newRow("the count file's folder takes no new file") << "no new file"
-                                                               << "unguarded";
-    QTest::newRow("another user's lock left where it cannot be removed") << "left lock"
-                                                                         << "unguarded";
-    QTest::newRow("a lock left in a folder that has become read-only") << "left lock, read-only"
-                                                                       << "unguarded";
-    QTest::newRow("another user's removal lock left so") << "left removal lock"
-                                                         << "unguarded";
-    // Never counted beside, nor asked: another user's program is told of.
-    QTest::newRow("another user's program holds the count file") << "held"
-                                                                 << "noanswer";
+                                                               << "unguarded"
+                                                               << "folder";
+    // A's program killed: its lock is shared as the count file is, and B's
+    // start takes it; A's next start is then told of B's program.
+    QTest::newRow("A's killed program left its lock in a shared folder") << "killed"
+                                                                         << "held"
+                                                                         << "";
+    QTest::newRow("A's lock left in a folder that has become read-only")
+        << "killed, read-only folder"
+        << "held"
+        << "";
+    // A backup tool, or A's own umask, left a lock that B may only read.
+    QTest::newRow("a read-only lock left by A") << "read-only lock"
+                                                << "held"
+                                                << "";
+    // Nobody holds it, and B cannot open it: named, and counted beside nobody.
+    QTest::newRow("A's lock left where B cannot open it") << "unopenable lock"
+                                                          << "unguarded"
+                                                          << "lock";
+    // Never counted beside, nor asked, nor waited for.
+    QTest::newRow("A's program holds the count file") << "held"
+                                                      << "otheruser"
+                                                      << "user";
+    QTest::newRow("A's program with a private umask, its lock older than any age")
+        << "held, umask 077"
+        << "otheruser"
+        << "user";
+    QTest::newRow("A's program holds a lock B cannot open") << "held, private file"
+                                                            << "otheruser"
+                                                            << "user";
 }
 
-// Where no lock can be had beside the count file, the start runs unguarded
-// (the program says so) rather than wait for ever on what another user or a
-// crash left; another user's live program is never counted beside. The
-// start runs as another user than the one who made the files (as root:
-// user 65534; else the files are root's own already).
-void TestOnlyProgram::noPrivateFolder_runsUnguarded() {
+// Whatever another user's program left or holds beside a count file both
+// users reach, a start never counts beside a program on it, never waits for
+// one it cannot ask, and never stops for good on what was left.
+void TestOnlyProgram::otherUsersFiles() {
     QFETCH(QString, how);
     QFETCH(QString, outcome);
-    const bool root = ::geteuid() == 0;
-    if (!root && how != "no new file")
-        QSKIP("only root can leave files of another user's");
-    // A folder all may write, with the sticky bit, as shared folders are.
+    QFETCH(QString, named);
+    if (::geteuid() != 0)
+        QSKIP("only root can start programs as another user");
+    const uint userB = 65534;
+    // A folder both may write, as a shared folder is; the count file both
+    // may write, unless A keeps it to itself.
     const QString shared = m_dir->filePath(QStringLiteral("shared"));
     QVERIFY(QDir().mkpath(shared));
-    QCOMPARE(::chmod(QFile::encodeName(shared).constData(),
-                     how.startsWith("no new file") || how.endsWith("read-only") ? 0555 : 01777),
-             0);
     for (const QString& open : {m_work.path(), m_dir->path()})
         QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0755), 0);
     const QString countFile = shared + QStringLiteral("/dorvenya.txt");
-    const std::filesystem::path countPath = fs(countFile);
-    std::unique_ptr<Start> holder;
-    if (how.startsWith("left lock")) {
-        // Named after a process that has ended.
-        QProcess ended;
-        ended.start(QStringLiteral("true"));
-        QVERIFY(ended.waitForFinished());
-        writeFile(OnlyProgram::lockFileFor(countPath),
-                  QByteArray::number(ended.processId()) + "\nonlyprogramstart\n\n");
-    } else if (how == "left removal lock") {
-        writeFile(OnlyProgram::lockFileFor(countPath), QByteArray());
-        writeFile(OnlyProgram::lockFileFor(countPath) + QStringLiteral(".rmlock"), QByteArray());
-        for (const QString& name : {OnlyProgram::lockFileFor(countPath),
-                                    OnlyProgram::lockFileFor(countPath) + ".rmlock"}) {
-            QFile file(name);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-10),
-                                     QFileDevice::FileModificationTime));
-        }
-    } else if (how == "held") {
-        holder = std::make_unique<Start>(countFile);
-        QCOMPARE(holder->firstLine(), QStringLiteral("held"));
-    }
-    const QStringList before = entriesOf(shared);
-    // A copy the other user can run wherever the build lies.
+    writeFile(countFile, "20\r\n");
+    const bool privateFile = how.endsWith("private file");
+    QCOMPARE(::chmod(QFile::encodeName(countFile).constData(), privateFile ? 0644 : 0666), 0);
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), how == "no new file" ? 0555
+                                                            : how.contains("lock") || privateFile
+                                                                ? 01777
+                                                                : 0777),
+             0);
+    const QString lock = OnlyProgram::lockFileFor(fs(countFile));
+    // B's own folder, and in it B's link to the shared file.
+    const QString homeB = m_dir->filePath(QStringLiteral("b"));
+    QVERIFY(QDir().mkpath(homeB));
+    QCOMPARE(::chown(QFile::encodeName(homeB).constData(), userB, userB), 0);
+    const QString linkB = homeB + QStringLiteral("/dorvenya.txt");
+    QVERIFY(QFile::link(countFile, linkB));
     const QString program = m_dir->filePath(QStringLiteral("onlyprogramstart"));
     QVERIFY(QFile::copy(QStringLiteral(ONLYPROGRAMSTART), program));
-    QProcess start;
-    const QStringList arguments{countFile, QStringLiteral("3000")};
-    if (root)
-        start.start(QStringLiteral("setpriv"),
-                    QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} +
-                        arguments);
-    else
-        start.start(program, arguments);
-    QVERIFY(start.waitForFinished(20000));
-    QCOMPARE(QString::fromLatin1(start.readAllStandardOutput()).trimmed(), outcome);
-    QCOMPARE(start.exitCode(), 1);
-    // Nothing another made is removed, nor anything left.
-    QCOMPARE(entriesOf(shared), before);
-    if (holder)
-        QCOMPARE(holder->process().state(), QProcess::Running);
+    const AsUser asB{userB, program};
+    const AsUser asA{0, program, how.contains("umask 077") ? "077" : "022"};
+
+    std::unique_ptr<Start> programA;
+    if (how.startsWith("killed") || how.startsWith("held")) {
+        programA = std::make_unique<Start>(countFile, 10000, asA);
+        QCOMPARE(programA->firstLine(), QStringLiteral("held"));
+        if (how.startsWith("killed")) {
+            programA.reset(); // SIGKILL: its lock and request file stay behind
+            QVERIFY(QFileInfo::exists(lock));
+            if (how.endsWith("read-only folder"))
+                QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0555), 0);
+        } else {
+            // Older than any age a start could wait for one to be written.
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        }
+    } else if (how.endsWith("lock")) {
+        writeFile(lock, "1\nroot\n0\n");
+        QCOMPARE(
+            ::chmod(QFile::encodeName(lock).constData(), how.startsWith("read-only") ? 0444 : 0600),
+            0);
+    }
+    const QStringList before = entriesOf(shared);
+
+    Start startB(linkB, 3000, asB);
+    QCOMPARE(startB.firstLine(), outcome);
+    if (named == "folder")
+        QCOMPARE(startB.nextLine(), "folder=" + shared);
+    else if (named == "lock")
+        QCOMPARE(startB.nextLine(), "lock=" + lock);
+    else if (named == "user")
+        QCOMPARE(startB.nextLine(), QStringLiteral("user=root"));
+    if (outcome == "otheruser") {
+        // The shared file itself, not B's link; and A's program runs on.
+        QCOMPARE(startB.nextLine(), "file=" + countFile);
+        QVERIFY(startB.finishedWith(1));
+        QCOMPARE(programA->process().state(), QProcess::Running);
+        Start nextA(countFile, 10000, asA);
+        QCOMPARE(nextA.firstLine(), QStringLiteral("forwarded"));
+    } else if (outcome == "held") {
+        // B's program is the one on the file now: A's next start is told so.
+        QVERIFY(QFileInfo::exists(lock));
+        Start startA(countFile, 3000, asA);
+        QCOMPARE(startA.firstLine(), QStringLiteral("otheruser"));
+        QCOMPARE(startA.nextLine(), QStringLiteral("user=nobody"));
+        QCOMPARE(startA.nextLine(), "file=" + countFile);
+        // And B's own next start comes to it, where B's program could make
+        // its request file; in a read-only folder it says that it does not
+        // answer.
+        const bool readOnly = how.endsWith("read-only folder");
+        Start nextB(linkB, readOnly ? 1000 : 10000, asB);
+        QCOMPARE(nextB.firstLine(),
+                 readOnly ? QStringLiteral("noanswer") : QStringLiteral("forwarded"));
+    } else if (named == "lock") {
+        // B's next start comes to the program that counts unguarded.
+        Start nextB(linkB, 10000, asB);
+        QCOMPARE(nextB.firstLine(), QStringLiteral("forwarded"));
+    }
+    // Nothing that another made is removed, but the request file a killed
+    // program left.
+    for (const QString& name : before) {
+        if (!name.endsWith(QStringLiteral("~dorvenya-ask")))
+            QVERIFY2(QFileInfo::exists(shared + QLatin1Char('/') + name), qPrintable(name));
+    }
+    QCOMPARE(readFile(countFile), QByteArray("20\r\n"));
 }
 
 void TestOnlyProgram::twoStarts_meet_data() {
