@@ -21,4 +21,12 @@ QString lockNotTakenText(const QString& lockPath) {
         .arg(QDir::toNativeSeparators(lockPath));
 }
 
+QString countFileNotMadeText(const QString& folder) {
+    return QStringLiteral("Sayaç dosyası dorvenya.txt oluşturulamadı: klasörüne yeni dosya "
+                          "yazılamıyor. Program açıldı, ama bu durumda sayılar kaydedilemez; "
+                          "\"Say\" düğmesine bastığınızda nedeni söylenir. Klasöre yazma izni "
+                          "verip programı yeniden açın.\n\nKlasör: %1")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 } // namespace ui

@@ -14,4 +14,9 @@ QString otherUserText(const QString& countFilePath, const QString& user);
 // elsewhere on the same file would count beside it.
 QString lockNotTakenText(const QString& lockPath);
 
+// Shown once over the main window where no count file stands and none could
+// be made: the window opens, but no press can be saved until the folder
+// takes the file; the press says why.
+QString countFileNotMadeText(const QString& folder);
+
 } // namespace ui

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <filesystem>
+#include <system_error>
+
 int main(int argc, char* argv[]) {
     // First, so that a setup started meanwhile waits for this program to end.
     runtime::markRunning();
@@ -53,8 +56,13 @@ int main(int argc, char* argv[]) {
     form1->show();
     // Said once, over the window, which counts all the same: a folder that
     // takes no new file (saves rewrite the count file in place), and no lock.
-    QStringList notices{counter::countfile::inPlaceNotice(countFilePath)};
-    if (claim == instance::OnlyProgram::Claim::Unguarded) {
+    // Where not even the count file could be made, that is all there is to say.
+    std::error_code noEntry;
+    const bool noCountFile =
+        !std::filesystem::exists(std::filesystem::symlink_status(countFilePath, noEntry));
+    QStringList notices{noCountFile ? ui::countFileNotMadeText(QFileInfo(shownPath).absolutePath())
+                                    : counter::countfile::inPlaceNotice(countFilePath)};
+    if (claim == instance::OnlyProgram::Claim::Unguarded && !noCountFile) {
         // The lock that stands in the way, or else the folder that takes none.
         const QString lock = onlyProgram.untakenLock();
         const QString folder = onlyProgram.folder().isEmpty() ? QFileInfo(shownPath).absolutePath()

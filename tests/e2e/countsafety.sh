@@ -10,6 +10,9 @@
 # - A home that takes no new file, the count file in it writable: the start's
 #   box says so and names the folder (read through the accessibility bus, as
 #   a screen reader reads it); Enter counts, the file follows.
+# - A home that takes no new file and holds no count file: the start's box
+#   says none could be made (not that the program counts), a press shows the
+#   error; once the folder takes files, the next start counts.
 # Usage: countsafety.sh PROGRAM
 set -uo pipefail
 program=$(realpath "$1")
@@ -25,7 +28,9 @@ chmod 755 "$work"
 app_pid=""
 bus_pids=()
 cleanup() {
-    [ -d "$work/closed" ] && { chattr -i "$work/closed" 2>/dev/null; chmod 755 "$work/closed"; }
+    for d in "$work/closed" "$work/nofile"; do
+        [ -d "$d" ] && { chattr -i "$d" 2>/dev/null; chmod 755 "$d"; }
+    done
     for pid in "${bus_pids[@]}"; do kill "$pid" 2>/dev/null; done
     [ ${#bus_pids[@]} -gt 0 ] && wait "${bus_pids[@]}" 2>/dev/null
     if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
@@ -209,6 +214,49 @@ else
     fail "no box at the start in a home that takes no new file"
 fi
 [ "$(ls -A "$closed")" = dorvenya.txt ] || fail "the home holds more than the count file: $(ls -A "$closed")"
+
+step "a home that takes no new file and holds no count file: the start's box says none could be made, not that it counts; once the folder takes files, the next start counts"
+empty="$work/nofile"
+mkdir -p "$empty"
+if [ "$(id -u)" -eq 0 ]; then chattr +i "$empty"; else chmod 555 "$empty"; fi
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$empty" "$program" >>"$work/program.log" 2>&1 &
+app_pid=$!
+notice_says() {
+    /usr/bin/python3 "$here/atspi.py" tree "$app_pid" >"$work/tree" 2>/dev/null && grep -qF "Klasör: $empty" "$work/tree"
+}
+if box=$(wait_window '^Dikkat!$'); then
+    wait_for 100 notice_says || fail "the start's box does not name the folder $empty: $(grep 'name=' "$work/tree")"
+    grep -q 'oluşturulamadı' "$work/tree" || fail "the start's box does not say the count file could not be made"
+    grep -q 'sayıyor' "$work/tree" && fail "the start's box says the program counts where no count can be saved"
+    press_enter "$box"
+    wait_for 50 window_gone '^Dikkat!$' || fail "Enter left the start's box open"
+    if main_window=$(wait_window "$main_title"); then
+        press_enter "$main_window"
+        wait_for 100 window_shown '^Hata$' || fail "a press without a count file showed no error"
+        press_enter "$(wait_window '^Hata$')"
+        wait_for 50 window_gone '^Hata$' || fail "Enter left the error open"
+        kapat
+        ended "Kapat without a count file"
+    else
+        fail "the main window did not open without a count file"
+    fi
+else
+    fail "no box at the start in a home that takes no new file and holds none"
+fi
+[ -z "$(ls -A "$empty")" ] || fail "something was made in the folder that takes no new file: $(ls -A "$empty")"
+# What the box advises: the folder takes files again, and the program is started again.
+if [ "$(id -u)" -eq 0 ]; then chattr -i "$empty"; else chmod 755 "$empty"; fi
+HOME="$empty" "$program" >>"$work/program.log" 2>&1 &
+app_pid=$!
+if main_window=$(wait_window "$main_title"); then
+    window_shown '^Dikkat!$' && fail "a box showed at a start that made its count file"
+    press_enter "$main_window"
+    expect_file "$empty/dorvenya.txt" 1 "Enter once the folder takes files"
+    kapat
+    ended "Kapat once the folder takes files"
+else
+    fail "the main window did not open once the folder takes files"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; the program said:"

@@ -3,6 +3,7 @@
 // user can look for.
 #include "claimtexts.h"
 #include "messageboxes.h"
+#include "pathbreaks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,7 +51,7 @@ void TestClaimTexts::shownTexts_nameWhatTheyTellOf() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         for (const QLabel* label : box->findChildren<QLabel*>())
-            shown += label->text();
+            shown += ui::withoutPathBreaks(label->text()); // as a screen reader reads it
         QTest::keyClick(box, Qt::Key_Return);
     });
     ui::QtMessageBoxes().showMessage(nullptr, QStringLiteral("Dikkat!"), text);
