@@ -96,26 +96,29 @@ if start_program; then
     close_program
 fi
 
-# The save waits about 1.4 s for a holder; this one holds a little longer, so
-# the error box shows and the file is free by the time it is closed. The next
-# Enter comes at once, as a user's does, while the box may still be going.
+# The save waits about 1.4 s for a holder; this one holds until the error box
+# is up, then lets go, so the file is free by the time the box is closed. The
+# next Enter comes at once, as a user's does, while the box may still be going.
 step "a count file held past the save's wait: Enter shows the error box; Enter closes it; the next Enter saves at once"
 printf '101\r\n' >"$count_file"
+rm -f "$WINEPREFIX/drive_c/release-holder"
 if start_program; then
-    "$WINE" "$holdfile" 'C:\dorvenya.txt' r 1700 >"$work/holder.log" 2>&1 &
+    "$WINE" "$holdfile" 'C:\dorvenya.txt' r 'C:\release-holder' >"$work/holder.log" 2>&1 &
     holder_pid=$!
     held() { grep -q held "$work/holder.log"; }
     wait_for 100 held || fail "the holder did not open the count file: $(cat "$work/holder.log")"
     enter
     if box=$(wait_window '^Hata$'); then
-        press_enter "$box"
+        : >"$WINEPREFIX/drive_c/release-holder"
         released() { grep -q released "$work/holder.log"; }
-        wait_for 50 released || fail "the holder did not let go"
+        wait_for 100 released || fail "the holder did not let go"
+        press_enter "$box"
         enter
         expect_count 103 "the first Enter after the error box"
     else
         fail "no error box while the count file was held"
     fi
+    : >"$WINEPREFIX/drive_c/release-holder"
     wait "$holder_pid" 2>/dev/null
     close_program
 fi

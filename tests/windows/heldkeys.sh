@@ -93,13 +93,15 @@ if start_program; then
     close_program
 fi
 
-# The save waits about 1.4 s for a holder; this one holds longer. Enter, and
+# The save waits about 1.4 s for a holder; this one holds until the box has
+# been checked. Enter, and
 # Alt+F4 0.4 s later, are typed while the program waits: neither answers the
 # error box that the save then shows.
 step "a count file held: Enter, then Alt+F4 typed during the save's wait, leave the error box up"
 printf '101\r\n' >"$count_file"
+rm -f "$WINEPREFIX/drive_c/release-holder"
 if start_program; then
-    "$WINE" "$holdfile" 'C:\dorvenya.txt' r 2500 >"$work/holder.log" 2>&1 &
+    "$WINE" "$holdfile" 'C:\dorvenya.txt' r 'C:\release-holder' >"$work/holder.log" 2>&1 &
     holder_pid=$!
     held() { grep -q held "$work/holder.log"; }
     wait_for 100 held || fail "the holder did not open the count file: $(cat "$work/holder.log")"
@@ -119,6 +121,7 @@ if start_program; then
     else
         fail "no error box while the count file was held"
     fi
+    : >"$WINEPREFIX/drive_c/release-holder"
     wait "$holder_pid" 2>/dev/null
     expect_count 101 "after the error box: no count saved while the file was held"
     close_program

@@ -2,10 +2,14 @@
 // search indexer or a backup tool reading it.
 //
 //   holdfile PATH SHARING MILLISECONDS
+//   holdfile PATH SHARING RELEASE-PATH
 //   SHARING: what the holder lets others do meanwhile, any of r (read),
 //   w (write) and d (delete, rename over it), or "-" for nothing; with D it
 //   also holds the file with delete access, as a rename that has just put it
 //   in place does.
+//
+// With RELEASE-PATH it holds until a file of that name appears: a test then
+// lets go once it has seen what the hold was for, however loaded the machine.
 //
 // Prints "held" once the file is open and "released" once it is closed.
 #include <windows.h>
@@ -17,7 +21,7 @@ int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc != 4) {
-        std::fprintf(stderr, "usage: holdfile PATH SHARING MILLISECONDS\n");
+        std::fprintf(stderr, "usage: holdfile PATH SHARING MILLISECONDS|RELEASE-PATH\n");
         return 2;
     }
     DWORD sharing = 0;
@@ -32,7 +36,8 @@ int main() {
         else if (*c == L'D')
             access |= DELETE;
     }
-    const DWORD ms = DWORD(std::wcstoul(argv[3], nullptr, 10));
+    const bool untilReleased = !(argv[3][0] >= L'0' && argv[3][0] <= L'9');
+    const DWORD ms = untilReleased ? 0 : DWORD(std::wcstoul(argv[3], nullptr, 10));
     const HANDLE handle = CreateFileW(argv[1], access, sharing, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -41,7 +46,12 @@ int main() {
     }
     std::printf("held\n");
     std::fflush(stdout);
-    Sleep(ms);
+    if (untilReleased) {
+        while (GetFileAttributesW(argv[3]) == INVALID_FILE_ATTRIBUTES)
+            Sleep(20);
+    } else {
+        Sleep(ms);
+    }
     CloseHandle(handle);
     std::printf("released\n");
     std::fflush(stdout);

@@ -100,12 +100,13 @@ leave_question() { # WAY WHAT
     wait_for 50 window_gone '^Dikkat!$' || { fail "$2: $1 left the question open"; return 1; }
 }
 
-# The save waits about 1.4 s for a holder; this one holds long enough for
-# the press and three closes that ask.
+# The save waits about 1.4 s for a holder; this one holds until the press and
+# the three closes that ask are done.
 step "C:\\dorvenya.txt held: the close question closed by Escape, its close and Alt+F4 keeps the window and the count; once the holder lets go, closing saves 301"
 printf '300\r\n' >"$count_file"
+rm -f "$WINEPREFIX/drive_c/release-holder"
 if start_program; then
-    "$WINE" "$holdfile" 'C:\dorvenya.txt' r 30000 >"$work/holder.log" 2>&1 &
+    "$WINE" "$holdfile" 'C:\dorvenya.txt' r 'C:\release-holder' >"$work/holder.log" 2>&1 &
     holder_pid=$!
     held() { grep -q held "$work/holder.log"; }
     wait_for 100 held || fail "the holder did not open the count file: $(cat "$work/holder.log")"
@@ -125,8 +126,9 @@ if start_program; then
             break
         fi
     done
+    : >"$WINEPREFIX/drive_c/release-holder"
     released() { grep -q released "$work/holder.log"; }
-    wait_for 400 released || fail "the holder did not let go"
+    wait_for 100 released || fail "the holder did not let go"
     wait "$holder_pid" 2>/dev/null
     file_is 300 || fail "the count file changed while it was held: '$(bytes_of "$count_file")'"
     if window_shown "$main_title"; then
