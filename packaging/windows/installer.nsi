@@ -232,6 +232,7 @@ Function ${un}SameFolder
 FunctionEnd
 !macroend
 !insertmacro FOLDER_FUNCTIONS ""
+!insertmacro FOLDER_FUNCTIONS "un."
 
 ; A /D= folder written with forward slashes, which Windows reads as
 ; backslashes: NSIS takes it for no folder at all and would install where it
@@ -416,6 +417,18 @@ SectionEnd
 ; listing and the shortcut stay, so that it can be run again.
 Section "Uninstall"
     Call un.WaitForProgramToEnd
+    ; The listing and the shortcuts are another copy's where the listing
+    ; names another folder: this one's removal was given up during a setup
+    ; elsewhere, and the program listed now stays listed.
+    StrCpy $R1 1
+    ReadRegStr $0 HKCU "${UNINSTKEY}" "InstallLocation"
+    StrCmp $0 "" remove
+    Push $INSTDIR
+    Push $0
+    Call un.SameFolder
+    Pop $0
+    StrCmp $0 other 0 remove
+        StrCpy $R1 0
   remove:
     StrCpy $R0 0
     !include "${FILES}"
@@ -427,12 +440,14 @@ Section "Uninstall"
     RMDir "$INSTDIR\platforms"
     RMDir "$INSTDIR\styles"
     RMDir "$INSTDIR\imageformats"
+    Delete "$INSTDIR\kaldir.exe"
+    RMDir "$INSTDIR"
+    StrCmp $R1 1 0 done
     Delete "$SMPROGRAMS\${APPNAME}.lnk"
     ; The desktop's shortcut only if this setup put it there.
     ReadRegDWORD $0 HKCU "${UNINSTKEY}" "DesktopShortcut"
     StrCmp $0 1 0 +2
         Delete "$DESKTOP\${APPNAME}.lnk"
-    Delete "$INSTDIR\kaldir.exe"
-    RMDir "$INSTDIR"
     DeleteRegKey HKCU "${UNINSTKEY}"
+  done:
 SectionEnd
