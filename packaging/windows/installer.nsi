@@ -44,8 +44,11 @@ VIAddVersionKey /LANG=1055 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1055 "ProductVersion" "${VERSION}"
 
 ; A file that cannot be written stops the setup (retry or cancel); it is
-; never skipped, which would leave a program of two versions.
+; never skipped, which would leave a program of two versions. The stock text
+; names buttons of its own.
 AllowSkipFiles off
+!define FILEERROR "Şu dosya yazılamadı; başka bir program onu kullanıyor olabilir:$\r$\n$0$\r$\n$\r$\nO programı kapatıp yeniden deneyin. Vazgeçerseniz program eksik kalabilir; kurulumu daha sonra yeniden çalıştırın."
+FileErrorText "${FILEERROR}" "${FILEERROR}"
 
 ; The stock Turkish texts of these pages have spelling faults, Turkish
 ; letters lost among them ("bilgisayariniza", "Litfen", "şeçiniz"): the
@@ -76,11 +79,14 @@ AllowSkipFiles off
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Turkish"
 
+; The boxes' buttons are Windows' own, captioned in Windows' language:
+; their texts say what to do, never which button to press.
+
 ; Waits until this user's program is closed: asks to close it, retry or
 ; cancel; a silent run cannot ask and ends. Windows keeps a running
 ; program's exe and DLLs from being replaced or deleted, so nothing may be
 ; touched before.
-!macro WAIT_FOR_PROGRAM_TO_END un action
+!macro WAIT_FOR_PROGRAM_TO_END un action work
 Function ${un}WaitForProgramToEnd
     Push $0
   check:
@@ -88,7 +94,7 @@ Function ${un}WaitForProgramToEnd
     System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNINGMARK}") p.r0'
     StrCmp $0 0 closed
     System::Call 'kernel32::CloseHandle(p r0)'
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${APPNAME} şu anda açık. ${action} için programı kapatıp Yeniden Dene'ye basın; vazgeçmek için İptal'e basın." /SD IDCANCEL IDRETRY check
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${APPNAME} şu anda açık. ${action} için programı kapatıp yeniden deneyin; vazgeçmek için ${work} durdurun." /SD IDCANCEL IDRETRY check
     SetErrorLevel 1
     IfSilent 0 +2
         SetErrorLevel 2
@@ -97,8 +103,8 @@ Function ${un}WaitForProgramToEnd
     Pop $0
 FunctionEnd
 !macroend
-!insertmacro WAIT_FOR_PROGRAM_TO_END "" "Kuruluma devam etmek"
-!insertmacro WAIT_FOR_PROGRAM_TO_END "un." "Kaldırmak"
+!insertmacro WAIT_FOR_PROGRAM_TO_END "" "Kuruluma devam etmek" "kurulumu"
+!insertmacro WAIT_FOR_PROGRAM_TO_END "un." "Kaldırmak" "kaldırmayı"
 
 ; One folder has many spellings: short names, "." and ".." parts, doubled
 ; or trailing separators, another case, a link to it. The setup and the
@@ -339,12 +345,29 @@ Function ChooseInstallFolder
     Pop $0
 FunctionEnd
 
-; Where a copy is installed, the folder page says what picking another does.
+; Where a copy is installed, the folder page says what picking another does;
+; where the page offers another folder (/D=), it names the installed one.
 Function DirectoryPageShow
     StrCmp $PreviousDir "" done
     FindWindow $0 "#32770" "" $HWNDPARENT
     GetDlgItem $0 $0 1006
+    Push $INSTDIR
+    Call CanonicalFolder
+    Pop $1
+    StrCmp $1 $PreviousDir here
+    Push $INSTDIR
+    Call FolderId
+    Pop $1
+    StrCmp $1 "" elsewhere
+    Push $PreviousDir
+    Call FolderId
+    Pop $2
+    StrCmp $1 $2 here elsewhere
+  here:
     SendMessage $0 ${WM_SETTEXT} 0 "STR:$(^NameDA) şu anda aşağıdaki dizinde kurulu ve orada yenilenecek. Başka bir dizin seçerseniz program oraya kurulur ve bu dizindeki kopyası kaldırılır; sayınız silinmez. Kurulumu başlatmak için Kur düğmesine basın."
+    Goto done
+  elsewhere:
+    SendMessage $0 ${WM_SETTEXT} 0 "STR:$(^NameDA) şu anda $PreviousDir dizininde kurulu. Program aşağıdaki dizine kurulacak ve o dizindeki kopyası kaldırılacak; sayınız silinmez. Kurulumu başlatmak için Kur düğmesine basın."
   done:
 FunctionEnd
 
@@ -368,7 +391,7 @@ Function RemovePreviousCopy
     RMDir "$PreviousDir"
     Goto done
   failed:
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Önceki kurulumun bazı dosyaları silinemedi; başka bir program onları kullanıyor olabilir:$\r$\n$PreviousDir$\r$\n$\r$\nO programı kapatıp Yeniden Dene'ye basın. İptal'e basarsanız o dizin, kaldırma programıyla birlikte yerinde kalır." /SD IDCANCEL IDRETRY remove
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Önceki kurulumun bazı dosyaları silinemedi; başka bir program onları kullanıyor olabilir:$\r$\n$PreviousDir$\r$\n$\r$\nO programı kapatıp yeniden deneyin. Vazgeçerseniz o dizin, kaldırma programıyla birlikte yerinde kalır." /SD IDCANCEL IDRETRY remove
   done:
 FunctionEnd
 
@@ -433,7 +456,7 @@ Section "Uninstall"
     StrCpy $R0 0
     !include "${FILES}"
     StrCmp $R0 0 removed
-    MessageBox MB_RETRYCANCEL|MB_ICONSTOP "Programın bazı dosyaları silinemedi; başka bir program onları kullanıyor olabilir:$\r$\n$INSTDIR$\r$\n$\r$\nO programı kapatıp Yeniden Dene'ye basın. İptal'e basarsanız kaldırma programı yerinde kalır; onu daha sonra yeniden çalıştırabilirsiniz." /SD IDCANCEL IDRETRY remove
+    MessageBox MB_RETRYCANCEL|MB_ICONSTOP "Programın bazı dosyaları silinemedi; başka bir program onları kullanıyor olabilir:$\r$\n$INSTDIR$\r$\n$\r$\nO programı kapatıp yeniden deneyin. Vazgeçerseniz kaldırma programı yerinde kalır; onu daha sonra yeniden çalıştırabilirsiniz." /SD IDCANCEL IDRETRY remove
     SetErrorLevel 2
     Abort
   removed:
