@@ -111,16 +111,37 @@ FunctionEnd
 ; uninstaller compare folders as Windows resolves them, never as text.
 
 ; A folder's path as Windows resolves it: absolute, one backslash between
-; parts, no "." or ".." part and no trailing separator, short names made
-; long where the folder exists, the drive letter a capital.
+; parts, no "." or ".." part and no trailing separator, the drive letter a
+; capital; where the folder exists, its path as the file system keeps it,
+; in its case, short names long and links followed.
 Function CanonicalFolder
     Exch $0
     Push $1
     Push $2
+    Push $3
     System::Call 'kernel32::GetFullPathNameW(w r0, i ${NSIS_MAX_STRLEN}, w .r1, p 0) i .r2'
     IntCmp $2 0 done done
     IntCmp $2 ${NSIS_MAX_STRLEN} done 0 done
     StrCpy $0 $1
+    System::Call 'kernel32::CreateFileW(w r0, i 0x80, i 7, p 0, i 3, i 0x02000000, p 0) p .r3'
+    IntCmp $3 -1 long
+    System::Call 'kernel32::GetFinalPathNameByHandleW(p r3, w .r1, i ${NSIS_MAX_STRLEN}, i 0) i .r2'
+    System::Call 'kernel32::CloseHandle(p r3)'
+    IntCmp $2 0 long long
+    IntCmp $2 ${NSIS_MAX_STRLEN} long 0 long
+    ; "\\?\C:\..." or "\\?\UNC\server\share\..."
+    StrCpy $3 $1 8
+    StrCmp $3 "\\?\UNC\" 0 drive_path
+    StrCpy $0 $1 "" 8
+    StrCpy $0 "\\$0"
+    Goto trim
+  drive_path:
+    StrCpy $3 $1 4
+    StrCmp $3 "\\?\" 0 long
+    StrCpy $0 $1 "" 4
+    Goto trim
+  long:
+    ; Where the file system gives no such path: short names made long.
     System::Call 'kernel32::GetLongPathNameW(w r0, w .r1, i ${NSIS_MAX_STRLEN}) i .r2'
     IntCmp $2 0 trim trim
     IntCmp $2 ${NSIS_MAX_STRLEN} trim 0 trim
@@ -140,6 +161,7 @@ Function CanonicalFolder
     StrCpy $2 $0 "" 1
     StrCpy $0 "$1$2"
   done:
+    Pop $3
     Pop $2
     Pop $1
     Exch $0
@@ -328,7 +350,7 @@ Function ChooseInstallFolder
     Call CanonicalFolder
     Pop $INSTDIR
     CreateDirectory "$INSTDIR"
-    ; Existing now, its short names can be made long.
+    ; Existing now, it has the file system's own path.
     Push $INSTDIR
     Call CanonicalFolder
     Pop $INSTDIR
