@@ -85,7 +85,10 @@ holding() { grep -q held "$work/holder.out"; }
 wait_for 300 holding || fail "the holder did not open the DLL: $(cat "$work/holder.out")"
 third_dir="$WINEPREFIX/drive_c/Ucuncu/Dorvenya"
 third_dir_win='C:\Ucuncu\Dorvenya'
-run_setup "/D=$third_dir_win" || fail "the setup into a third folder ended with $?"
+# Not run_setup: waiting for every process of the prefix would wait for the
+# holder too.
+"$WINE" "$work/setup.exe" /S "/D=$third_dir_win" >>"$work/setup.log" 2>&1 ||
+    fail "the setup into a third folder ended with $?"
 [ "$(files_of "$third_dir")" = "$first_files" ] || fail "the third folder does not hold the program's files"
 [ "$(value InstallLocation)" = "$third_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
 [ -f "$other_dir/kaldir.exe" ] || fail "the copy left behind lost its uninstaller"
