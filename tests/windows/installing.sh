@@ -59,10 +59,10 @@ uninstaller_copy_runs() {
 }
 
 # Runs kaldir.exe as Windows' list of programs does and waits for the copy
-# it starts to end.
+# it starts to end. kaldir.exe ends once the copy is created, so the copy
+# is there to be seen from then on, however loaded the machine.
 uninstall_as_listed() { # ARGS...
     "$WINE" "$install_dir_win\\kaldir.exe" "$@" >>"$work/setup.log" 2>&1
-    sleep 1
     wait_for 600 uninstaller_copy_ended || fail "the uninstaller's copy did not end"
 }
 uninstaller_copy_ended() { ! uninstaller_copy_runs; }

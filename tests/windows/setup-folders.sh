@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Setup into another folder than the installed one: the program moves, the
 # earlier copy is removed by its own uninstaller (nothing left there, nothing
-# unlisted), and a later setup offers the folder where the program is. The
-# uninstall listing's version, size and date. The count stays throughout.
-# Usage: setup-folders.sh SETUP_EXE VERSION
+# unlisted), and a later setup offers the folder where the program is. An
+# earlier copy that cannot be removed stays with its uninstaller, which later
+# removes it and leaves the program listed now alone. The uninstall
+# listing's version, size and date. The count stays throughout.
+# Usage: setup-folders.sh SETUP_EXE VERSION HOLDFILE_EXE
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/common.sh"
 . "$here/installing.sh"
 setup=$1
 version=$2
+holdfile=$3
+# The holder finds the MinGW runtime on the test's path; the installed
+# program must load its DLLs from its own folder only, as on Windows.
+helper_path=${WINEPATH:-}
 unset WINEPATH
 
 start_session
@@ -70,11 +76,43 @@ run_setup || fail "the setup over the moved program ended with $?"
 [ "$(files_of "$other_dir")" = "$first_files" ] || fail "the installed folder lost files"
 [ "$(value InstallLocation)" = "$other_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
 
-step "uninstalled from there: nothing left, the count kept"
+step "a setup into a third folder that cannot remove the copy here leaves it, with its uninstaller"
+# Held as a scanner holds a file: others may read it, not delete it. A silent
+# setup gives up the removal, as a user who cancels its question does.
+WINEPATH=$helper_path "$WINE" "$holdfile" "$other_dir_win\\Qt6Widgets.dll" r 600000 >"$work/holder.out" 2>&1 &
+holder_pid=$!
+holding() { grep -q held "$work/holder.out"; }
+wait_for 300 holding || fail "the holder did not open the DLL: $(cat "$work/holder.out")"
+third_dir="$WINEPREFIX/drive_c/Ucuncu/Dorvenya"
+third_dir_win='C:\Ucuncu\Dorvenya'
+# Not run_setup: waiting for every process of the prefix would wait for the
+# holder too.
+"$WINE" "$work/setup.exe" /S "/D=$third_dir_win" >>"$work/setup.log" 2>&1 ||
+    fail "the setup into a third folder ended with $?"
+[ "$(files_of "$third_dir")" = "$first_files" ] || fail "the third folder does not hold the program's files"
+[ "$(value InstallLocation)" = "$third_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
+[ -f "$other_dir/kaldir.exe" ] || fail "the copy left behind lost its uninstaller"
+expect_file "$count_file" '1234\r\n' "after the setup into a third folder"
+
+step "that uninstaller, run once the file is free, removes its copy and leaves the listing alone"
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
+holder_pid=""
 install_dir=$other_dir
 install_dir_win=$other_dir_win
 uninstall_as_listed /S
 [ -e "$other_dir" ] && { fail "the uninstall left files:"; find "$other_dir" | head; }
+[ "$(value InstallLocation)" = "$third_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
+[ "$(value UninstallString)" = "\"$third_dir_win\\kaldir.exe\"" ] || fail "UninstallString is '$(value UninstallString)'"
+[ -e "$shortcut" ] || fail "the Start-menu shortcut of the program in the third folder is gone"
+[ "$(files_of "$third_dir")" = "$first_files" ] || fail "the third folder lost files"
+
+step "uninstalled from the third folder: nothing left, the count kept"
+install_dir=$third_dir
+install_dir_win=$third_dir_win
+uninstall_as_listed /S
+[ -e "$third_dir" ] && { fail "the uninstall left files:"; find "$third_dir" | head; }
+[ -e "$shortcut" ] && fail "the uninstall left the Start-menu shortcut"
 listed && fail "the program is still listed"
 expect_file "$count_file" '1234\r\n' "after the uninstall"
 
