@@ -176,9 +176,11 @@ if start_program; then
     for n in 102 103 104; do
         xdotool windowfocus --sync "$main_window"
         hold_key space 2
-        sleep 0.5
-        file_is "$n" || { fail "Space held 2 s on Say should save $n"; file_shows; }
+        expect_file "$n" "Space held 2 s on Say"
     done
+    # A fixed wait, as a count more is to be shown NOT to come.
+    sleep 0.5
+    file_is 104 || { fail "Space held 2 s on Say three times should end at 104"; file_shows; }
     close_program
 fi
 
