@@ -524,6 +524,11 @@ void TestOnlyProgram::lockReplacedUnderStart() {
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REPLACEONLOCK));
     env.insert(QStringLiteral("TEST_REPLACE_WITH"), replacement);
     env.insert(QStringLiteral("TEST_REPLACE_AT"), lockName());
+    // Under the sanitizers their runtime must come first; a preload before
+    // it is allowed to, as this one only calls on to the system.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0"));
     Start start(path(), 500, env);
     if (heldByAnother) {
         QCOMPARE(start.firstLine(), QStringLiteral("noanswer"));
