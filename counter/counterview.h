@@ -12,7 +12,7 @@ class CounterView {
 public:
     virtual ~CounterView() = default;
 
-    // The count lives only here (the text of Text1).
+    // The count lives only here: the count text the user sees.
     virtual QString countText() const = 0;
     virtual void setCountText(const QString& text) = 0;
 

@@ -6,7 +6,7 @@
 #include "countfile.h"
 #include "entries.h"
 #include "fakemessageboxes.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "messageboxes.h"
 #include "pathbreaks.h"
 #include "runtimeerror.h"
@@ -150,10 +150,10 @@ QString TestBoxPaths::closeQuestion(const QString& path) {
             return {};
     }
     auto boxes = std::make_shared<FakeMessageBoxes>();
-    QPointer<ui::Form1> form = new ui::Form1(counter::countfile::pathFromText(here), boxes,
+    QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(here), boxes,
                                              QLocale(QLocale::Turkish, QLocale::Turkey));
     const bool failing = entries::failSaves(here);
-    form->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    form->findChild<QPushButton*>(QStringLiteral("sayButton"))->click();
     form->close();
     entries::release(here);
     if (!failing)

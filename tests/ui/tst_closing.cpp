@@ -3,7 +3,7 @@
 // it asks, through the real window and its real message box.
 #include "countfile.h"
 #include "entries.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "messageboxes.h"
 
 #include <QAbstractButton>
@@ -110,16 +110,16 @@ void TestClosing::closeWithUnsavedCount() {
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("41\r\n") == 4);
     }
     const auto release = qScopeGuard([&path] { entries::release(path); });
-    QPointer<ui::Form1> form = new ui::Form1(counter::countfile::pathFromText(path),
+    QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(path),
                                              std::make_shared<ui::QtMessageBoxes>(),
                                              QLocale(QLocale::Turkish, QLocale::Turkey));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    auto* text1 = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    auto* say = form->findChild<QPushButton*>(QStringLiteral("Command2"));
-    auto* kapat = form->findChild<QPushButton*>(QStringLiteral("Command3"));
-    QVERIFY(text1 && say && kapat);
-    QCOMPARE(text1->text(), QStringLiteral("41"));
+    auto* countBox = form->findChild<QLineEdit*>(QStringLiteral("countBox"));
+    auto* say = form->findChild<QPushButton*>(QStringLiteral("sayButton"));
+    auto* kapat = form->findChild<QPushButton*>(QStringLiteral("closeButton"));
+    QVERIFY(countBox && say && kapat);
+    QCOMPARE(countBox->text(), QStringLiteral("41"));
 
     // The press: 42 shows, its save fails, the error box is answered.
     QVERIFY(entries::failSaves(path));
@@ -131,7 +131,7 @@ void TestClosing::closeWithUnsavedCount() {
     });
     say->click();
     QCOMPARE(error, QStringLiteral("Hata"));
-    QCOMPARE(text1->text(), QStringLiteral("42"));
+    QCOMPARE(countBox->text(), QStringLiteral("42"));
     if (!stillFails) {
         entries::release(path);
         // Read once the holder has let go: on Windows it shares nothing.

@@ -4,8 +4,8 @@
 // which hands them to its focused widget.
 
 #include "countfile.h"
-#include "form1.h"
-#include "form2.h"
+#include "mainwindow.h"
+#include "helpwindow.h"
 #include "messageboxes.h"
 #include "systemkeys.h"
 #include "windowkeys.h"
@@ -129,7 +129,7 @@ QWindow* focusWindow() {
         return focus;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("Form1") && w->isVisible()) {
+        if (w->objectName() == QLatin1String("MainWindow") && w->isVisible()) {
             w->activateWindow();
             return w->windowHandle();
         }
@@ -177,7 +177,7 @@ class TestHeldKeys : public QObject {
     void keysTypedWhileBusy_leaveTheBoxOpen();
 
   private:
-    ui::Form1* openMain(const QByteArray& content, bool readOnly = false);
+    ui::MainWindow* openMain(const QByteArray& content, bool readOnly = false);
     Outcome outcome() const;
     // The key as the window system gives it: down in the window that has
     // the focus; its repeats and its release wherever the focus is then, or
@@ -188,7 +188,7 @@ class TestHeldKeys : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
-    QPointer<ui::Form1> m_form;
+    QPointer<ui::MainWindow> m_form;
     KeyClock m_clock;
 };
 
@@ -203,14 +203,14 @@ void TestHeldKeys::cleanup() {
         modal->close();
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("Form1") || w->objectName() == QLatin1String("Form2"))
+        if (w->objectName() == QLatin1String("MainWindow") || w->objectName() == QLatin1String("HelpWindow"))
             w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(m_form.isNull());
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-ui::Form1* TestHeldKeys::openMain(const QByteArray& content, bool readOnly) {
+ui::MainWindow* TestHeldKeys::openMain(const QByteArray& content, bool readOnly) {
     {
         QFile file(m_path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
@@ -218,7 +218,7 @@ ui::Form1* TestHeldKeys::openMain(const QByteArray& content, bool readOnly) {
     }
     if (readOnly && !QFile::setPermissions(m_path, QFile::ReadOwner))
         return nullptr;
-    m_form = new ui::Form1(counter::countfile::pathFromText(m_path),
+    m_form = new ui::MainWindow(counter::countfile::pathFromText(m_path),
                            std::make_shared<ui::QtMessageBoxes>(),
                            QLocale(QLocale::Turkish, QLocale::Turkey));
     m_form->show();
@@ -230,14 +230,14 @@ ui::Form1* TestHeldKeys::openMain(const QByteArray& content, bool readOnly) {
 Outcome TestHeldKeys::outcome() const {
     Outcome o;
     o.mainOpen = m_form && m_form->isVisible();
-    o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text()
+    o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text()
                      : QStringLiteral("<closed>");
     o.saved = readFile(m_path);
     o.helpOpen = m_form && m_form->helpWindow() && m_form->helpWindow()->isVisible();
     if (!m_form) {
         const auto windows = QApplication::topLevelWidgets();
         for (QWidget* w : windows)
-            o.helpOpen |= w->objectName() == QLatin1String("Form2") && w->isVisible();
+            o.helpOpen |= w->objectName() == QLatin1String("HelpWindow") && w->isVisible();
     }
     if (QMessageBox* box = shownBox())
         o.box = box->windowTitle();
@@ -401,16 +401,16 @@ void TestHeldKeys::buttonKeys() {
 
     const bool completion = focus == QLatin1String("Tamam");
     const bool at4444 = completion || focus == QLatin1String("Say at 4444");
-    ui::Form1* form = openMain(at4444 ? "4444\r\n" : "500\r\n");
+    ui::MainWindow* form = openMain(at4444 ? "4444\r\n" : "500\r\n");
     QVERIFY(form);
     const auto button = [this](const char* name) {
         return m_form->findChild<QPushButton*>(QLatin1String(name));
     };
-    const QHash<QString, const char*> mainButtons = {{QStringLiteral("Say"), "Command2"},
-                                                     {QStringLiteral("Say at 4444"), "Command2"},
-                                                     {QStringLiteral("Sil"), "Command1"},
-                                                     {QStringLiteral("Yardım"), "Command4"},
-                                                     {QStringLiteral("Kapat"), "Command3"}};
+    const QHash<QString, const char*> mainButtons = {{QStringLiteral("Say"), "sayButton"},
+                                                     {QStringLiteral("Say at 4444"), "sayButton"},
+                                                     {QStringLiteral("Sil"), "resetButton"},
+                                                     {QStringLiteral("Yardım"), "helpButton"},
+                                                     {QStringLiteral("Kapat"), "closeButton"}};
     const bool inMain = mainButtons.contains(focus);
     const bool releaseElsewhere = arrival == Arrival::ReleaseElsewhere;
 
@@ -419,28 +419,28 @@ void TestHeldKeys::buttonKeys() {
     if (inMain) {
         if (releaseElsewhere) {
             // The help window open behind the main window, for the key to come up in.
-            button("Command4")->click();
+            button("helpButton")->click();
             QVERIFY(m_form->helpWindow() && QTest::qWaitForWindowActive(m_form->helpWindow()));
             m_form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_form));
-            QPointer<ui::Form2> help = m_form->helpWindow();
+            QPointer<ui::HelpWindow> help = m_form->helpWindow();
             upWindow = [help] { return help ? help->windowHandle() : nullptr; };
         }
         QPushButton* target = button(mainButtons.value(focus));
         target->setFocus();
         QCOMPARE(QApplication::focusWidget(), target);
     } else if (focus == QLatin1String("help's Kapat")) {
-        button("Command4")->click();
-        QPointer<ui::Form2> help = m_form->helpWindow();
+        button("helpButton")->click();
+        QPointer<ui::HelpWindow> help = m_form->helpWindow();
         QVERIFY(help && QTest::qWaitForWindowActive(help));
-        auto* kapat2 = help->findChild<QPushButton*>(QStringLiteral("Kapat2"));
-        kapat2->setFocus();
-        QCOMPARE(QApplication::focusWidget(), kapat2);
+        auto* helpClose = help->findChild<QPushButton*>(QStringLiteral("closeButton"));
+        helpClose->setFocus();
+        QCOMPARE(QApplication::focusWidget(), helpClose);
     } else {
         // A box opened with the mouse: "Sil" asks, "Say" at 4444 congratulates.
         // As a click with the mouse, which also gives the button the focus.
         script.act([button, completion] {
-            QPushButton* opener = button(completion ? "Command2" : "Command1");
+            QPushButton* opener = button(completion ? "sayButton" : "resetButton");
             opener->setFocus();
             opener->click();
         });
@@ -458,7 +458,7 @@ void TestHeldKeys::buttonKeys() {
         });
     }
     if (!inMain && releaseElsewhere) {
-        QPointer<ui::Form1> main = m_form;
+        QPointer<ui::MainWindow> main = m_form;
         upWindow = [main] { return main ? main->windowHandle() : nullptr; };
     }
     QString focused;
@@ -503,12 +503,12 @@ void TestHeldKeys::helpWindow_heldSpaceTypesOn_data() {
 // any held letter does: it presses no button there.
 void TestHeldKeys::helpWindow_heldSpaceTypesOn() {
     QFETCH(bool, flagged);
-    ui::Form1* form = openMain("500\r\n");
+    ui::MainWindow* form = openMain("500\r\n");
     QVERIFY(form);
-    form->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
-    QPointer<ui::Form2> help = form->helpWindow();
+    form->findChild<QPushButton*>(QStringLiteral("helpButton"))->click();
+    QPointer<ui::HelpWindow> help = form->helpWindow();
     QVERIFY(help && QTest::qWaitForWindowActive(help));
-    auto* f2 = help->findChild<QPlainTextEdit*>(QStringLiteral("F2"));
+    auto* f2 = help->findChild<QPlainTextEdit*>(QStringLiteral("troubleBox"));
     f2->setFocus();
     f2->moveCursor(QTextCursor::End);
     const QString before = f2->toPlainText();
@@ -538,11 +538,11 @@ void TestHeldKeys::helpWindow_earlierPressDoesNotClose_data() {
 // next press, on "Yardım", raises the help window and comes up there.
 void TestHeldKeys::helpWindow_earlierPressDoesNotClose() {
     QFETCH(int, key);
-    ui::Form1* form = openMain("500\r\n");
+    ui::MainWindow* form = openMain("500\r\n");
     QVERIFY(form);
-    auto* yardim = form->findChild<QPushButton*>(QStringLiteral("Command4"));
+    auto* yardim = form->findChild<QPushButton*>(QStringLiteral("helpButton"));
     yardim->click();
-    QPointer<ui::Form2> help = form->helpWindow();
+    QPointer<ui::HelpWindow> help = form->helpWindow();
     QVERIFY(help && QTest::qWaitForWindowActive(help));
 
     const quint64 start = m_clock.now();
@@ -560,7 +560,7 @@ void TestHeldKeys::helpWindow_earlierPressDoesNotClose() {
     // The release would act once held back for a moment: it does not.
     QVERIFY(letTimersDueWithin(300));
     QVERIFY(help && help->isVisible());
-    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("500"));
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(), QStringLiteral("500"));
 }
 
 void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen_data() {
@@ -584,10 +584,10 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
     QFETCH(int, key);
     QFETCH(bool, makingTheBox);
     // The file cannot be written: the count shows the error box.
-    ui::Form1* form = openMain("101\r\n", true);
+    ui::MainWindow* form = openMain("101\r\n", true);
     QVERIFY(form);
-    QWidget* text1 = form->findChild<QWidget*>(QStringLiteral("Text1"));
-    text1->setFocus();
+    QWidget* countBox = form->findChild<QWidget*>(QStringLiteral("countBox"));
+    countBox->setFocus();
 
     // The count's press keeps the program busy for 400 ms before it counts,
     // as a save waiting for another program's hold on the file does; or
@@ -616,7 +616,7 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
         // The keys typed here on the clock of the system's own.
         m_clock.moveTo(systemkeys::now());
     } else {
-        text1->installEventFilter(&busy);
+        countBox->installEventFilter(&busy);
     }
 
     Script script;
@@ -639,8 +639,8 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
         script.waitFor([&typed, &busy] { return !typed || busy.closeCame; },
                        QStringLiteral("the close that Alt+F4 makes"));
     } else {
-        script.act([this, start, key, text1, &busy] {
-            text1->removeEventFilter(&busy);
+        script.act([this, start, key, countBox, &busy] {
+            countBox->removeEventFilter(&busy);
             // Typed while the program was busy: the count's Enter came up at
             // 100 ms, this key went down at 200 ms and up at 300 ms.
             sendKey(focusWindow(), QEvent::KeyRelease, Qt::Key_Return, false, *start + 100);

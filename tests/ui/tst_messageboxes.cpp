@@ -1,5 +1,5 @@
 #include "countfile.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "messageboxes.h"
 #include "windowkeys.h"
 
@@ -298,13 +298,13 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     }
     if (readOnly)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-    QPointer<ui::Form1> form = new ui::Form1(counter::countfile::pathFromText(path),
+    QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(path),
                                              std::make_shared<ui::QtMessageBoxes>(),
                                              QLocale(QLocale::Turkish, QLocale::Turkey));
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form, 30000));
-    auto* text1 = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    QVERIFY(text1);
+    auto* countBox = form->findChild<QLineEdit*>(QStringLiteral("countBox"));
+    QVERIFY(countBox);
 
     QString title, shown;
     bool closedByEnter = false;
@@ -314,7 +314,7 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     QTimer::singleShot(0, [] { enterKey(QTest::Press); });
     whenBoxShows([&](QMessageBox* box) {
         title = box->windowTitle();
-        shown = text1->text();
+        shown = countBox->text();
         // The keys go to the box once the window system has given it the focus.
         if (QTest::qWaitFor(
                 [box] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 30000)) {

@@ -4,8 +4,8 @@
 
 #include "countfile.h"
 #include "entries.h"
-#include "form1.h"
-#include "form2.h"
+#include "mainwindow.h"
+#include "helpwindow.h"
 #include "messageboxes.h"
 #include "windowkeys.h"
 #include "waysout.h"
@@ -95,7 +95,7 @@ class TestWaysOut : public QObject {
     void clickThenEnter_countsOn();
 
   private:
-    ui::Form1* openMain(const QByteArray& content, bool readOnly = false);
+    ui::MainWindow* openMain(const QByteArray& content, bool readOnly = false);
     QPushButton* mainButton(const char* name) const;
     Outcome outcome() const;
     // A key down and up again, given to the window that has the keyboard.
@@ -111,7 +111,7 @@ class TestWaysOut : public QObject {
     // Owns what waits for a box in this test.
     std::unique_ptr<QObject> m_scope;
     QString m_path;
-    QPointer<ui::Form1> m_form;
+    QPointer<ui::MainWindow> m_form;
     KeyClock m_clock;
     // Boxes that showed where none should have, answered to go on.
     QStringList m_unexpected;
@@ -132,14 +132,14 @@ void TestWaysOut::cleanup() {
         modal->close();
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("Form1") || w->objectName() == QLatin1String("Form2"))
+        if (w->objectName() == QLatin1String("MainWindow") || w->objectName() == QLatin1String("HelpWindow"))
             w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(m_form.isNull());
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-ui::Form1* TestWaysOut::openMain(const QByteArray& content, bool readOnly) {
+ui::MainWindow* TestWaysOut::openMain(const QByteArray& content, bool readOnly) {
     {
         QFile file(m_path);
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
@@ -147,7 +147,7 @@ ui::Form1* TestWaysOut::openMain(const QByteArray& content, bool readOnly) {
     }
     if (readOnly && !QFile::setPermissions(m_path, QFile::ReadOwner))
         return nullptr;
-    m_form = new ui::Form1(counter::countfile::pathFromText(m_path),
+    m_form = new ui::MainWindow(counter::countfile::pathFromText(m_path),
                            std::make_shared<ui::QtMessageBoxes>(),
                            QLocale(QLocale::Turkish, QLocale::Turkey));
     m_form->show();
@@ -163,12 +163,12 @@ QPushButton* TestWaysOut::mainButton(const char* name) const {
 Outcome TestWaysOut::outcome() const {
     Outcome o;
     o.mainOpen = m_form && m_form->isVisible();
-    o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text()
+    o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text()
                      : QStringLiteral("<closed>");
     o.saved = readFile(m_path);
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
-        o.helpOpen |= w->objectName() == QLatin1String("Form2") && w->isVisible();
+        o.helpOpen |= w->objectName() == QLatin1String("HelpWindow") && w->isVisible();
     if (QMessageBox* box = shownBox())
         o.box = box->windowTitle();
     return o;
@@ -318,8 +318,8 @@ void TestWaysOut::everyWayOut_losesNothing() {
         // The press shows 42, its save fails; the error box is answered.
         QVERIFY(entries::failSaves(m_path));
         whenBoxShows(m_scope.get(), [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
-        QTest::mouseClick(mainButton("Command2"), Qt::LeftButton);
-        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("42"));
+        QTest::mouseClick(mainButton("sayButton"), Qt::LeftButton);
+        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(), QStringLiteral("42"));
     }
 
     QString title;
@@ -334,9 +334,9 @@ void TestWaysOut::everyWayOut_losesNothing() {
     });
     // What opens the box, as the program does.
     if (box == QLatin1String("the reset question"))
-        QTest::mouseClick(mainButton("Command1"), Qt::LeftButton);
+        QTest::mouseClick(mainButton("resetButton"), Qt::LeftButton);
     else if (closeQuestion)
-        QTest::mouseClick(mainButton("Command3"), Qt::LeftButton);
+        QTest::mouseClick(mainButton("closeButton"), Qt::LeftButton);
     else if (box == QLatin1String("the notice of no lock"))
         ui::QtMessageBoxes().showMessage(m_form, QStringLiteral("Dikkat!"),
                                          ui::unguardedText(m_dir->path()));
@@ -344,7 +344,7 @@ void TestWaysOut::everyWayOut_losesNothing() {
         ui::QtMessageBoxes().showMessage(nullptr, QStringLiteral("Dikkat!"),
                                          ui::alreadyRunningText(m_path));
     else
-        QTest::mouseClick(mainButton("Command2"), Qt::LeftButton);
+        QTest::mouseClick(mainButton("sayButton"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     QVERIFY2(left, qPrintable(way + QStringLiteral(" left the box open")));
@@ -358,7 +358,7 @@ void TestWaysOut::everyWayOut_losesNothing() {
     if (closeQuestion) {
         // Closed again: the count it kept is saved.
         if (m_form)
-            QTest::mouseClick(mainButton("Command3"), Qt::LeftButton);
+            QTest::mouseClick(mainButton("closeButton"), Qt::LeftButton);
         QTRY_VERIFY(m_form.isNull());
         QCOMPARE(readFile(m_path), finallySaved);
     }
@@ -407,13 +407,13 @@ void TestWaysOut::clickThenEnter_countsOn() {
     if (kapat) {
         QVERIFY(entries::failSaves(m_path));
         whenBoxShows(m_scope.get(), [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
-        QTest::mouseClick(mainButton("Command2"), Qt::LeftButton);
-        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("42"));
+        QTest::mouseClick(mainButton("sayButton"), Qt::LeftButton);
+        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(), QStringLiteral("42"));
     }
-    const QHash<QString, const char*> names = {{QStringLiteral("Say"), "Command2"},
-                                               {QStringLiteral("Sil"), "Command1"},
-                                               {QStringLiteral("Yardım"), "Command4"},
-                                               {QStringLiteral("Kapat"), "Command3"}};
+    const QHash<QString, const char*> names = {{QStringLiteral("Say"), "sayButton"},
+                                               {QStringLiteral("Sil"), "resetButton"},
+                                               {QStringLiteral("Yardım"), "helpButton"},
+                                               {QStringLiteral("Kapat"), "closeButton"}};
     QPushButton* button = mainButton(names.value(clicked));
     QVERIFY(button);
     if (tabbedFirst) {
@@ -442,10 +442,10 @@ void TestWaysOut::clickThenEnter_countsOn() {
     }
     QTest::mouseClick(button, Qt::LeftButton);
     if (clicked == QStringLiteral("Yardım")) {
-        QPointer<ui::Form2> help = m_form->helpWindow();
+        QPointer<ui::HelpWindow> help = m_form->helpWindow();
         QVERIFY(help && QTest::qWaitForWindowActive(help));
         if (thenClicked == QLatin1String("Kapat"))
-            QTest::mouseClick(help->findChild<QPushButton*>(QStringLiteral("Kapat2")),
+            QTest::mouseClick(help->findChild<QPushButton*>(QStringLiteral("closeButton")),
                               Qt::LeftButton);
         else
             closeFromWindowSystem(help->windowHandle());

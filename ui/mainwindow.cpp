@@ -1,0 +1,207 @@
+#include "mainwindow.h"
+
+#include "countbox.h"
+#include "countfile.h"
+#include "enterkeyfilter.h"
+#include "fonts.h"
+#include "helpwindow.h"
+#include "picturebox.h"
+#include "prayertexts.h"
+#include "runtimeerror.h"
+#include "toplevel.h"
+#include "twips.h"
+#include "windowfit.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+const QColor lightBlue(192, 192, 255);
+// System colour 9, the text of an active title bar: white.
+const QColor titleTextWhite(255, 255, 255);
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption,
+                    const QRect& geometry, const QString& description) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(geometry);
+    b->setAccessibleName(caption);
+    b->setAccessibleDescription(description);
+    return b;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const std::filesystem::path& countFilePath, std::shared_ptr<MessageBoxes> messageBoxes,
+             const QLocale& locale)
+    : m_countFilePath(countFilePath), m_messageBoxes(std::move(messageBoxes)),
+      m_operations(*this, countFilePath, locale) {
+    setUpTopLevel(this, QStringLiteral("MainWindow"), QStringLiteral("4.444 Dorvenya Duası"), lightBlue);
+
+    m_countBox = new CountBox(this);
+    m_countBox->setObjectName(QStringLiteral("countBox"));
+    m_countBox->setGeometry(twipsRect(6600, 1080, 1455, 615));
+    m_countBox->setReadOnly(true);
+    // Holds every first field the count file can give (one character at most
+    // per byte): a line edit's own limit, 32767, would cut a long count
+    // without a word and the next save would keep only the cut.
+    m_countBox->setMaxLength(int(counter::countfile::maxFieldBytes));
+    m_countBox->setAlignment(Qt::AlignCenter);
+    {
+        m_countBox->setFont(sansSerifFont(24, QFont::Bold));
+        QPalette textPal = m_countBox->palette();
+        textPal.setColor(QPalette::Text, QColor(255, 0, 0));
+        m_countBox->setPalette(textPal);
+    }
+    m_countBox->setAccessibleName(QStringLiteral("Sayı"));
+    m_countBox->setAccessibleDescription(QStringLiteral("Okunan dua sayısı"));
+
+    m_sayButton = button(this, QStringLiteral("sayButton"), QStringLiteral("Say"),
+                        twipsRect(6600, 2160, 1455, 375), QStringLiteral("Bir okuma sayar"));
+    m_sayButton->setDefault(true);
+    m_resetButton = button(this, QStringLiteral("resetButton"), QStringLiteral("Sil"),
+                        twipsRect(6600, 2760, 1455, 375), QStringLiteral("Sayıyı sıfırlar"));
+    m_closeButton = button(this, QStringLiteral("closeButton"), QStringLiteral("Kapat"),
+                        twipsRect(6600, 3960, 1455, 375), QStringLiteral("Programı kapatır"));
+
+    m_arabicPicture = new PictureBox(QStringLiteral("arabicPicture"), QStringLiteral(":/arabic.jpg"),
+                                QGuiApplication::palette().color(QPalette::Button), this);
+    {
+        // arabicPicture sizes itself to its picture plus the frame.
+        QRect geometry = twipsRect(240, 1320, 6120, 3660);
+        if (!m_arabicPicture->picture().isNull())
+            geometry.setSize(m_arabicPicture->sizeForPicture());
+        m_arabicPicture->setGeometry(geometry);
+    }
+    m_arabicPicture->setAccessibleName(QStringLiteral("Duanın Arapçası"));
+    m_arabicPicture->setAccessibleDescription(prayer::arabicText());
+    m_readingPicture = new PictureBox(QStringLiteral("readingPicture"), QStringLiteral(":/transliteration.jpg"),
+                                titleTextWhite, this);
+    m_readingPicture->setGeometry(twipsRect(240, 5160, 6135, 2655));
+    m_readingPicture->setAccessibleName(QStringLiteral("Duanın Latin harfleriyle okunuşu"));
+    m_readingPicture->setAccessibleDescription(prayer::transliterationText());
+    m_basmalaPicture = new PictureBox(QStringLiteral("basmalaPicture"), QStringLiteral(":/basmala.jpg"),
+                                titleTextWhite, this);
+    m_basmalaPicture->setGeometry(twipsRect(240, 120, 6135, 1095));
+    m_basmalaPicture->setAccessibleName(QStringLiteral("Besmele"));
+    m_basmalaPicture->setAccessibleDescription(prayer::basmalaText());
+
+    m_helpButton =
+        button(this, QStringLiteral("helpButton"), QStringLiteral("Yardım"),
+               twipsRect(6600, 3360, 1455, 375), QStringLiteral("Yardım penceresini açar"));
+
+    m_authorLine = new QLineEdit(QStringLiteral("Text2"), this);
+    m_authorLine->setObjectName(QStringLiteral("authorLine"));
+    m_authorLine->setGeometry(twipsRect(6480, 8040, 1575, 255));
+    m_authorLine->setFrame(false);
+    {
+        m_authorLine->setFont(handwritingFont(8.25, QFont::Normal));
+        QPalette textPal = m_authorLine->palette();
+        textPal.setColor(QPalette::Base, lightBlue);
+        m_authorLine->setPalette(textPal);
+    }
+    m_authorLine->setAccessibleName(QStringLiteral("Yazar"));
+
+    setTabOrder(m_countBox, m_sayButton);
+    setTabOrder(m_sayButton, m_resetButton);
+    setTabOrder(m_resetButton, m_closeButton);
+    setTabOrder(m_closeButton, m_arabicPicture);
+    setTabOrder(m_arabicPicture, m_readingPicture);
+    setTabOrder(m_readingPicture, m_basmalaPicture);
+    setTabOrder(m_basmalaPicture, m_helpButton);
+    setTabOrder(m_helpButton, m_authorLine);
+
+    connect(m_sayButton, &QPushButton::clicked, this, [this] { m_operations.countOperation(); });
+    connect(m_resetButton, &QPushButton::clicked, this, [this] { m_operations.reset(); });
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_helpButton, &QPushButton::clicked, this, &MainWindow::showHelp);
+
+    auto* enterKey = new EnterKeyFilter(this, m_sayButton);
+    enterKey->watchAll();
+    // Once a question clicked open is answered, or the help window closed,
+    // Enter counts again.
+    enterKey->clicksLeaveEnterAt(m_countBox);
+
+    resize(twipsSize(8160, 8355));
+    fitToScreen(this, WindowFit::Placement::Centred);
+    m_countBox->setFocus();
+
+    // The load: author's name and the saved count, before the window shows.
+    m_operations.startupLoad();
+}
+
+MainWindow::~MainWindow() = default;
+
+HelpWindow* MainWindow::helpWindow() const {
+    return m_help;
+}
+
+void MainWindow::showHelp() {
+    // One help window at most: made at first use, raised when it already exists.
+    if (!m_help)
+        m_help = new HelpWindow(m_countFilePath);
+    // A minimised help window comes back as it was, maximised or not.
+    m_help->setWindowState(m_help->windowState() & ~Qt::WindowMinimized);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+void MainWindow::comeForward() {
+    // Restored as it was before it was minimised, maximised or not.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+QString MainWindow::countText() const {
+    return m_countBox->text();
+}
+
+void MainWindow::setCountText(const QString& text) {
+    m_countBox->setText(text);
+    // Painted and sent to the screen now, not when the event loop next runs:
+    // the save that follows may wait long for the disk. repaint() processes
+    // no events, so no other press can start inside this one.
+    m_countBox->repaint();
+}
+
+void MainWindow::setAuthorName(const QString& name) {
+    m_authorLine->setText(name);
+}
+
+void MainWindow::showCompletionMessage(const QString& title, const QString& prompt) {
+    m_messageBoxes->showMessage(this, title, prompt);
+}
+
+bool MainWindow::askResetQuestion(const QString& title, const QString& prompt) {
+    // Closed without an answer, the count stays.
+    return m_messageBoxes->askYesNo(this, title, prompt, MessageBoxes::Answer::No);
+}
+
+bool MainWindow::askCloseQuestion(const QString& title, const QString& prompt) {
+    // "Evet" keeps the window open with its unsaved count: closing the
+    // question without an answer must not close the window.
+    return m_messageBoxes->askYesNo(this, title, prompt, MessageBoxes::Answer::Yes);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A count on the screen that is not in the file is not dropped unasked.
+    if (!m_operations.closing()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void MainWindow::showErrorReport(const runtime::RuntimeError& error) {
+    m_messageBoxes->showMessage(this, runtime::errorReportTitle(), runtime::errorReportText(error));
+}
+
+} // namespace ui
