@@ -1,5 +1,7 @@
 // What assistive technology gets from the main window: the three pictures as
 // images that carry the prayer's text, and the count after a press.
+#include "mainwindowfixture.h"
+#include "countfiles.h"
 #include "countfile.h"
 #include "fakemessageboxes.h"
 #include "mainwindow.h"
@@ -18,6 +20,8 @@ using ui::MainWindow;
 
 namespace {
 
+using testsupport::readBytes;
+
 // The lines of one of the picture generator's data files, as this test's
 // own copy of the resource holds them.
 QStringList dataLines(const QString& name) {
@@ -25,11 +29,6 @@ QStringList dataLines(const QString& name) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -51,16 +50,17 @@ class TestAccessibility : public QObject {
     MainWindow* openMain();
     QAccessibleInterface* accessible(const char* name) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
     QString m_path;
     std::shared_ptr<FakeMessageBoxes> m_boxes;
     QPointer<MainWindow> m_form;
 };
 
 void TestAccessibility::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
+    m_path = m_dir->countFilePath();
     m_boxes = std::make_shared<FakeMessageBoxes>();
 }
 
@@ -69,15 +69,7 @@ void TestAccessibility::cleanup() {
 }
 
 MainWindow* TestAccessibility::openMain() {
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("7\r\n") != 3)
-        return nullptr;
-    file.close();
-    m_form = new MainWindow(counter::countfile::pathFromText(m_path), m_boxes,
-                       QLocale(QLocale::Turkish, QLocale::Turkey));
-    m_form->show();
-    if (!QTest::qWaitForWindowActive(m_form))
-        return nullptr;
+    m_form = m_main.open(m_path, "7\r\n", {.boxes = m_boxes});
     return m_form;
 }
 
@@ -170,7 +162,7 @@ void TestAccessibility::pictureBoxes_keyboardPathUnchanged() {
     QCOMPARE(focused->role(), QAccessible::Graphic);
 
     QTest::keyClick(picture, Qt::Key_Return);
-    QCOMPARE(readFile(m_path), QByteArray("8\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("8\r\n"));
     QCOMPARE(QApplication::focusWidget(), picture);
 }
 
@@ -184,7 +176,7 @@ void TestAccessibility::countBox_readsTheCountAfterEnter() {
     QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("7"));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(readFile(m_path), QByteArray("8\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("8\r\n"));
     QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("8"));
     QAccessibleTextInterface* text = iface->textInterface();
     QVERIFY(text);

@@ -3,6 +3,7 @@
 // rest: the real boxes, on the screen this run has (ctest gives a small
 // screen at a large scale, where the boxes are narrow).
 
+#include "countfiles.h"
 #include "countfile.h"
 #include "entries.h"
 #include "fakemessageboxes.h"
@@ -144,11 +145,8 @@ QString TestBoxPaths::closeQuestion(const QString& path) {
     // The press shows 42 and its save fails; so does the one at the close,
     // which asks.
     const QString here = m_dir->filePath(QStringLiteral("dorvenya.txt"));
-    {
-        QFile file(here);
-        if (!file.open(QIODevice::WriteOnly) || file.write("41\r\n") != 4)
-            return {};
-    }
+    if (!testsupport::writeBytes(here, "41\r\n"))
+        return {};
     auto boxes = std::make_shared<FakeMessageBoxes>();
     QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(here), boxes,
                                              QLocale(QLocale::Turkish, QLocale::Turkey));

@@ -1,6 +1,7 @@
 // Closing the main window while the count it shows is not in the count file
 // (its save failed): the close saves it once more, and where that fails too
 // it asks, through the real window and its real message box.
+#include "countfiles.h"
 #include "countfile.h"
 #include "entries.h"
 #include "mainwindow.h"
@@ -24,6 +25,9 @@
 #include <functional>
 
 namespace {
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // Runs answer on the message box once it shows; counts the boxes answered.
 int boxesShown = 0;
@@ -60,11 +64,6 @@ QString shownText(QMessageBox* box) {
         return QStringLiteral("<no label>");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
     return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<not accessible>");
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -105,10 +104,7 @@ void TestClosing::closeWithUnsavedCount() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("dorvenya.txt"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("41\r\n") == 4);
-    }
+    QVERIFY(writeBytes(path, "41\r\n"));
     const auto release = qScopeGuard([&path] { entries::release(path); });
     QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(path),
                                              std::make_shared<ui::QtMessageBoxes>(),
@@ -135,7 +131,7 @@ void TestClosing::closeWithUnsavedCount() {
     if (!stillFails) {
         entries::release(path);
         // Read once the holder has let go: on Windows it shares nothing.
-        QCOMPARE(readFile(path), QByteArray("41\r\n"));
+        QCOMPARE(readBytes(path), QByteArray("41\r\n"));
     }
 
     const auto close = [&] {
@@ -163,12 +159,12 @@ void TestClosing::closeWithUnsavedCount() {
     if (answer == "Evet") {
         QVERIFY(!form.isNull());
         QVERIFY(form->isVisible());
-        QCOMPARE(readFile(path), QByteArray("41\r\n"));
+        QCOMPARE(readBytes(path), QByteArray("41\r\n"));
         close(); // the cause mended
         QCOMPARE(boxesShown, 1);
     }
     QTRY_VERIFY(form.isNull());
-    QCOMPARE(readFile(path), fileAfter);
+    QCOMPARE(readBytes(path), fileAfter);
 }
 
 QTEST_MAIN(TestClosing)

@@ -3,6 +3,8 @@
 // Keys are sent to a window as the window system sends them: to its QWindow,
 // which hands them to its focused widget.
 
+#include "mainwindowfixture.h"
+#include "countfiles.h"
 #include "countfile.h"
 #include "mainwindow.h"
 #include "helpwindow.h"
@@ -31,6 +33,8 @@
 
 namespace {
 
+using testsupport::readBytes;
+
 enum class Arrival {
     Once,             // down and up
     X11SameTime,      // held: release and press pairs at one time, unmarked
@@ -39,11 +43,6 @@ enum class Arrival {
     ReleaseElsewhere, // down in one window, up in another
     AfterStrayUp,     // down 25 ms after a release the window saw without its press
 };
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Steps run one by one from the event loop. A step that opens a modal box
 // returns only when the box closes, so the steps after it are scheduled
@@ -186,44 +185,26 @@ class TestHeldKeys : public QObject {
     void type(Script& script, int key, Arrival arrival, std::function<QWindow*()> upWindow = {},
               Outcome* beforeUp = nullptr);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
     QString m_path;
     QPointer<ui::MainWindow> m_form;
     KeyClock m_clock;
 };
 
 void TestHeldKeys::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
+    m_path = m_dir->countFilePath();
 }
 
 void TestHeldKeys::cleanup() {
-    while (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("MainWindow") || w->objectName() == QLatin1String("HelpWindow"))
-            w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_VERIFY(m_form.isNull());
+    QVERIFY(m_main.closeAll());
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 ui::MainWindow* TestHeldKeys::openMain(const QByteArray& content, bool readOnly) {
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return nullptr;
-    }
-    if (readOnly && !QFile::setPermissions(m_path, QFile::ReadOwner))
-        return nullptr;
-    m_form = new ui::MainWindow(counter::countfile::pathFromText(m_path),
-                           std::make_shared<ui::QtMessageBoxes>(),
-                           QLocale(QLocale::Turkish, QLocale::Turkey));
-    m_form->show();
-    if (!QTest::qWaitForWindowActive(m_form))
-        return nullptr;
+    m_form = m_main.open(m_path, content, {.readOnly = readOnly});
     return m_form;
 }
 
@@ -232,7 +213,7 @@ Outcome TestHeldKeys::outcome() const {
     o.mainOpen = m_form && m_form->isVisible();
     o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text()
                      : QStringLiteral("<closed>");
-    o.saved = readFile(m_path);
+    o.saved = readBytes(m_path);
     o.helpOpen = m_form && m_form->helpWindow() && m_form->helpWindow()->isVisible();
     if (!m_form) {
         const auto windows = QApplication::topLevelWidgets();
@@ -680,7 +661,7 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
                                    script.failure()));
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
     QVERIFY(closedByNewKey);
-    QCOMPARE(readFile(m_path), QByteArray("101\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("101\r\n"));
     QVERIFY(m_form && m_form->isVisible());
 }
 

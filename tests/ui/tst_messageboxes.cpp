@@ -1,3 +1,4 @@
+#include "countfiles.h"
 #include "countfile.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
@@ -20,6 +21,9 @@
 #include <functional>
 
 namespace {
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // Runs answer on the message box once it is shown by exec() and is the
 // active window: its buttons' Alt shortcuts act only then, and the window
@@ -72,11 +76,6 @@ void typeEnter() {
     enterKey(QTest::Press);
     keyClock().advance(30);
     enterKey(QTest::Release);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -292,10 +291,7 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("dorvenya.txt"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(saved) == saved.size());
-    }
+    QVERIFY(writeBytes(path, saved));
     if (readOnly)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(path),
@@ -344,7 +340,7 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form, 30000));
     typeEnter();
-    QCOMPARE(readFile(path), savedAfter);
+    QCOMPARE(readBytes(path), savedAfter);
     form->close();
     QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 30000);
 }

@@ -2,6 +2,8 @@
 // through the real windows and message boxes, with keys given to a window as
 // the window system gives them and clicks of the real mouse events.
 
+#include "mainwindowfixture.h"
+#include "countfiles.h"
 #include "countfile.h"
 #include "entries.h"
 #include "mainwindow.h"
@@ -27,10 +29,8 @@
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 QMessageBox* shownBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -107,7 +107,8 @@ class TestWaysOut : public QObject {
     // One way out of the box: a key, the box's close, Alt+F4 or a click.
     void leave(QMessageBox* box, const QString& way);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
     // Owns what waits for a box in this test.
     std::unique_ptr<QObject> m_scope;
     QString m_path;
@@ -118,9 +119,9 @@ class TestWaysOut : public QObject {
 };
 
 void TestWaysOut::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
+    m_path = m_dir->countFilePath();
     m_scope = std::make_unique<QObject>();
     m_unexpected.clear();
 }
@@ -128,31 +129,12 @@ void TestWaysOut::init() {
 void TestWaysOut::cleanup() {
     m_scope.reset();
     entries::release(m_path);
-    while (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("MainWindow") || w->objectName() == QLatin1String("HelpWindow"))
-            w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_VERIFY(m_form.isNull());
+    QVERIFY(m_main.closeAll());
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 ui::MainWindow* TestWaysOut::openMain(const QByteArray& content, bool readOnly) {
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return nullptr;
-    }
-    if (readOnly && !QFile::setPermissions(m_path, QFile::ReadOwner))
-        return nullptr;
-    m_form = new ui::MainWindow(counter::countfile::pathFromText(m_path),
-                           std::make_shared<ui::QtMessageBoxes>(),
-                           QLocale(QLocale::Turkish, QLocale::Turkey));
-    m_form->show();
-    if (!QTest::qWaitForWindowActive(m_form))
-        return nullptr;
+    m_form = m_main.open(m_path, content, {.readOnly = readOnly});
     return m_form;
 }
 
@@ -165,7 +147,7 @@ Outcome TestWaysOut::outcome() const {
     o.mainOpen = m_form && m_form->isVisible();
     o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text()
                      : QStringLiteral("<closed>");
-    o.saved = readFile(m_path);
+    o.saved = readBytes(m_path);
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
         o.helpOpen |= w->objectName() == QLatin1String("HelpWindow") && w->isVisible();
@@ -309,8 +291,7 @@ void TestWaysOut::everyWayOut_losesNothing() {
         content = "4444\r\n";
 
     if (alreadyRunning) {
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        QVERIFY(writeBytes(m_path, content));
     } else {
         QVERIFY(openMain(content, errorReport));
     }
@@ -360,7 +341,7 @@ void TestWaysOut::everyWayOut_losesNothing() {
         if (m_form)
             QTest::mouseClick(mainButton("closeButton"), Qt::LeftButton);
         QTRY_VERIFY(m_form.isNull());
-        QCOMPARE(readFile(m_path), finallySaved);
+        QCOMPARE(readBytes(m_path), finallySaved);
     }
 }
 
@@ -455,11 +436,11 @@ void TestWaysOut::clickThenEnter_countsOn() {
     QTRY_VERIFY(answered && !shownBox());
     if (kapat)
         entries::release(m_path);
-    QCOMPARE(readFile(m_path), savedBefore);
+    QCOMPARE(readBytes(m_path), savedBefore);
 
     enterInMain();
     enterInMain();
-    QTRY_COMPARE(readFile(m_path), savedAfter);
+    QTRY_COMPARE(readBytes(m_path), savedAfter);
     QCOMPARE(outcome(), (Outcome{countAfter, savedAfter, true, false, ""}));
     QVERIFY2(m_unexpected.isEmpty(), qPrintable(m_unexpected.join(QStringLiteral("; "))));
 }

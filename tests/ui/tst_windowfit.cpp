@@ -1,3 +1,4 @@
+#include "mainwindowfixture.h"
 #include "countfile.h"
 #include "fakemessageboxes.h"
 #include "mainwindow.h"
@@ -88,40 +89,24 @@ class TestWindowFit : public QObject {
                     const std::function<void(MainWindow*)>& beforeShow = {});
     QWidget* openWindow(const QString& name, const QByteArray& count);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
     QPointer<MainWindow> m_form;
 };
 
 void TestWindowFit::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
 }
 
 void TestWindowFit::cleanup() {
-    while (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("MainWindow") || w->objectName() == QLatin1String("HelpWindow"))
-            w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_VERIFY(m_form.isNull());
+    QVERIFY(m_main.closeAll());
 }
 
 MainWindow* TestWindowFit::openMain(std::shared_ptr<ui::MessageBoxes> boxes, const QByteArray& count,
                                const std::function<void(MainWindow*)>& beforeShow) {
-    const QString path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(count) != count.size())
-        return nullptr;
-    file.close();
-    m_form = new MainWindow(counter::countfile::pathFromText(path), std::move(boxes),
-                       QLocale(QLocale::Turkish, QLocale::Turkey));
-    if (beforeShow)
-        beforeShow(m_form);
-    m_form->show();
-    if (!QTest::qWaitForWindowExposed(m_form))
-        return nullptr;
+    m_form = m_main.open(m_dir->countFilePath(), count,
+                         {.boxes = std::move(boxes), .waitActive = false, .beforeShow = beforeShow});
     return m_form;
 }
 

@@ -1,3 +1,5 @@
+#include "mainwindowfixture.h"
+#include "countfiles.h"
 #include "countfile.h"
 #include "countfolders.h"
 #include "fakemessageboxes.h"
@@ -33,12 +35,7 @@ using ui::HelpWindow;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
+using testsupport::readBytes;
 
 // A key to the focused target, through its window as the window system sends it.
 void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
@@ -172,7 +169,8 @@ class TestWindows : public QObject {
         return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
     QString m_path;
     std::shared_ptr<FakeMessageBoxes> m_boxes;
     QPointer<MainWindow> m_form;
@@ -189,34 +187,20 @@ void TestWindows::initTestCase() {
 }
 
 void TestWindows::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
+    m_path = m_dir->countFilePath();
     m_boxes = std::make_shared<FakeMessageBoxes>();
 }
 
 void TestWindows::cleanup() {
-    while (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("MainWindow") || w->objectName() == QLatin1String("HelpWindow"))
-            w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_main.closeAll());
     QTRY_VERIFY(helpWindows().isEmpty());
     QTRY_VERIFY(m_form.isNull());
 }
 
 MainWindow* TestWindows::openMain(const QByteArray& content) {
-    if (!content.isNull()) {
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return nullptr;
-    }
-    m_form = new MainWindow(counter::countfile::pathFromText(m_path), m_boxes, QLocale(QLocale::Turkish, QLocale::Turkey));
-    m_form->show();
-    if (!QTest::qWaitForWindowActive(m_form))
-        return nullptr;
+    m_form = m_main.open(m_path, content, {.boxes = m_boxes});
     return m_form;
 }
 
@@ -577,7 +561,7 @@ void TestWindows::startup_showsSavedCount() {
     QVERIFY(form);
     QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("0"));
     QCOMPARE(control<QLineEdit>(form, "authorLine")->text(), QStringLiteral("Orvelan"));
-    QCOMPARE(readFile(m_path), QByteArray("0\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("0\r\n"));
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(form, "countBox"));
 }
 
@@ -618,7 +602,7 @@ void TestWindows::longFirstField_keptWhole() {
     QCOMPARE(countBox->text(), QString::fromLatin1(field));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(countBox->text(), after);
-    QCOMPARE(readFile(m_path), fileAfter);
+    QCOMPARE(readBytes(m_path), fileAfter);
     QCOMPARE(m_boxes->calls.size(), fileAfter == field + "\r\n" ? 1 : 0);
 }
 
@@ -647,9 +631,9 @@ void TestWindows::enter_counts() {
 
     QTest::keyClick(target, Qt::Key(key));
     QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("8"));
-    QCOMPARE(readFile(m_path), QByteArray("8\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("8\r\n"));
     QTest::keyClick(target, Qt::Key(key));
-    QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("9\r\n"));
     QVERIFY(m_boxes->calls.isEmpty());
 }
 
@@ -694,7 +678,7 @@ void TestWindows::enterOnFocusedButton_pressesIt() {
     if (mainOpen)
         QCOMPARE(control<QLineEdit>(form, "countBox")->text(), count);
     // No count is saved by any of these buttons.
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
 }
 
 void TestWindows::heldEnter_countsOnce() {
@@ -717,7 +701,7 @@ void TestWindows::heldEnter_countsOnce() {
         m_keyClock.advance(1000);
     }
     QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("9"));
-    QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("9\r\n"));
 }
 
 void TestWindows::heldEnter_unmarkedServerRepeats_countOnce_data() {
@@ -749,7 +733,7 @@ void TestWindows::heldEnter_unmarkedServerRepeats_countOnce() {
     sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 280);
     m_keyClock.advance(1400);
     QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("9"));
-    QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("9\r\n"));
 }
 
 void TestWindows::completion_showsMessageAndSavesZero() {
@@ -764,7 +748,7 @@ void TestWindows::completion_showsMessageAndSavesZero() {
     QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Dikkat!"));
     QCOMPARE(m_boxes->calls[0].text, QStringLiteral("4.444'ü tamamladınız. Allah kabul etsin:)"));
     QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("0"));
-    QCOMPARE(readFile(m_path), QByteArray("0\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("0\r\n"));
 }
 
 void TestWindows::countError_reportsAndGoesOn() {
@@ -777,13 +761,13 @@ void TestWindows::countError_reportsAndGoesOn() {
     QCOMPARE(m_boxes->calls[0].title, runtime::errorReportTitle());
     QVERIFY(m_boxes->calls[0].text.contains(QStringLiteral("abc")));
     QVERIFY(form->isVisible());
-    QCOMPARE(readFile(m_path), QByteArray("abc\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("abc\r\n"));
 
     // The program goes on: a reset answered Evet and the next count repair the file.
     m_boxes->answerYes = true;
     control<QPushButton>(form, "resetButton")->click();
     control<QPushButton>(form, "sayButton")->click();
-    QCOMPARE(readFile(m_path), QByteArray("1\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("1\r\n"));
 }
 
 void TestWindows::escape_leavesBothWindowsOpen() {
@@ -926,7 +910,7 @@ void TestWindows::helpWindow_lifecycle() {
     help->close();
     QTRY_VERIFY(help.isNull());
     QVERIFY(m_form && m_form->isVisible());
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
 }
 
 void TestWindows::helpWindow_enterCloses_data() {
@@ -966,7 +950,7 @@ void TestWindows::helpWindow_enterCloses() {
     QTRY_VERIFY(help.isNull());
     // Enter in the help window does not count.
     QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("7"));
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
     QVERIFY(!f2Text.contains(QLatin1Char('\n')));
 }
 
@@ -998,7 +982,7 @@ void TestWindows::helpWindow_ctrlEnter() {
     else
         QCOMPARE(edit->toPlainText(), text + QLatin1Char('\n'));
     QVERIFY(help && help->isVisible());
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
 }
 
 void TestWindows::helpTexts_paragraphsAndContactLine() {
@@ -1176,7 +1160,7 @@ void TestWindows::closingMainWindow_keepsProgramUntilHelpCloses() {
     QVERIFY(mainWindowGone);
     QVERIFY(runningWithHelpOnly);
     QCOMPARE(lastClosed.size(), 1);
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
 }
 
 QTEST_MAIN(TestWindows)
