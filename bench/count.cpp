@@ -7,6 +7,7 @@
 // Each press is interleaved with one floor save without and one with the
 // folder sync (the program syncs the folder too). Prints medians and ratios.
 
+#include "keyboard.h"
 #include "countwindow.h"
 #include "measure.h"
 #include "mainwindow.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::Keyboard keyboard;
     const QStringList args = app.arguments();
     if (args.size() != 3)
         die("usage: bench_count FOLDER PRESSES");

@@ -8,6 +8,7 @@
 //
 // Prints medians and their ratio.
 
+#include "keyboard.h"
 #include "countwindow.h"
 #include "measure.h"
 #include "mainwindow.h"
@@ -64,6 +65,7 @@ protected:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    ui::Keyboard keyboard;
     const QStringList args = app.arguments();
     if (args.size() != 4)
         die("usage: bench_paintfirst FOLDER PRESSES DELAY_MS");

@@ -1,8 +1,8 @@
 #include "helpwindow.h"
 
-#include "enterkeyfilter.h"
 #include "fonts.h"
 #include "helptexts.h"
+#include "keyboard.h"
 #include "toplevel.h"
 #include "twips.h"
 #include "windowfit.h"
@@ -99,7 +99,8 @@ HelpWindow::HelpWindow(const std::filesystem::path& countFilePath) {
 
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 
-    (new EnterKeyFilter(this, m_closeButton, EnterKeyFilter::Click::OnRelease))->watchAll();
+    // Enter closes the window, when the key comes up.
+    Keyboard::setEnterRule(this, m_closeButton, Keyboard::Click::OnRelease);
     m_instructionsBox->setFocus();
 
     fitToScreen(this, WindowFit::Placement::System);

@@ -1,6 +1,7 @@
 #include "claimtexts.h"
 #include "countfile.h"
 #include "countfileplace.h"
+#include "keyboard.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "onlyprogram.h"
@@ -20,6 +21,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Ties the window to its installed desktop entry (Wayland has no window class).
     QGuiApplication::setDesktopFileName(QStringLiteral(DORVENYA_APP_ID));
+    // Before any window or box: every key they are given comes through it.
+    ui::Keyboard keyboard;
 
     // Chosen once, here; everything below takes it as a parameter.
     const std::filesystem::path countFilePath = counter::countFilePath();

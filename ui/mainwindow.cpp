@@ -2,9 +2,9 @@
 
 #include "countbox.h"
 #include "countfile.h"
-#include "enterkeyfilter.h"
 #include "fonts.h"
 #include "helpwindow.h"
+#include "keyboard.h"
 #include "picturebox.h"
 #include "prayertexts.h"
 #include "runtimeerror.h"
@@ -121,11 +121,9 @@ MainWindow::MainWindow(const std::filesystem::path& countFilePath, std::shared_p
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_helpButton, &QPushButton::clicked, this, &MainWindow::showHelp);
 
-    auto* enterKey = new EnterKeyFilter(this, m_sayButton);
-    enterKey->watchAll();
-    // Once a question clicked open is answered, or the help window closed,
-    // Enter counts again.
-    enterKey->clicksLeaveEnterAt(m_countBox);
+    // Enter counts at once, each press. Once a question clicked open is
+    // answered, or the help window closed, Enter counts again.
+    Keyboard::setEnterRule(this, m_sayButton, Keyboard::Click::OnPress, m_countBox);
 
     resize(twipsSize(8160, 8355));
     fitToScreen(this, WindowFit::Placement::Centred);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "countfiles.h"
+#include "keyboard.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 
@@ -14,7 +15,8 @@
 namespace testsupport {
 
 // The main window as the program opens it, on a count file of the test's
-// own, in Turkish regional settings.
+// own, in Turkish regional settings, with the program's keyboard made as
+// main() makes it. Made once per test object, after the application.
 class MainWindowFixture {
   public:
     struct Options {
@@ -45,6 +47,7 @@ class MainWindowFixture {
     [[nodiscard]] bool closeAll();
 
   private:
+    ui::Keyboard m_keyboard;
     QPointer<ui::MainWindow> m_window;
 };
 

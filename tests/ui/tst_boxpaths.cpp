@@ -3,6 +3,7 @@
 // rest: the real boxes, on the screen this run has (ctest gives a small
 // screen at a large scale, where the boxes are narrow).
 
+#include "keyboard.h"
 #include "countfiles.h"
 #include "countfile.h"
 #include "entries.h"
@@ -128,6 +129,8 @@ class TestBoxPaths : public QObject {
     // The close question with the path it names: the program's own text.
     QString closeQuestion(const QString& path);
 
+    // As the program makes it, before any window.
+    ui::Keyboard m_keyboard;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 

@@ -1,6 +1,7 @@
 // Closing the main window while the count it shows is not in the count file
 // (its save failed): the close saves it once more, and where that fails too
 // it asks, through the real window and its real message box.
+#include "keyboard.h"
 #include "countfiles.h"
 #include "countfile.h"
 #include "entries.h"
@@ -74,6 +75,10 @@ class TestClosing : public QObject {
   private slots:
     void closeWithUnsavedCount_data();
     void closeWithUnsavedCount();
+
+  private:
+    // As the program makes it, before any window.
+    ui::Keyboard m_keyboard;
 };
 
 void TestClosing::closeWithUnsavedCount_data() {

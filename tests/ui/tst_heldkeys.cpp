@@ -575,11 +575,12 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
     // the box takes 400 ms to show.
     struct Busy : QObject {
         bool makingTheBox = false;
+        QObject* busyOn = nullptr; // the widget whose key press keeps it busy
         quint64 makingSince = 0; // on the system's key clock
         bool closeCame = false;
         bool eventFilter(QObject* watched, QEvent* event) override {
             const bool box = qobject_cast<QMessageBox*>(watched) != nullptr;
-            if (event->type() == QEvent::KeyPress && !makingTheBox) {
+            if (event->type() == QEvent::KeyPress && !makingTheBox && watched == busyOn) {
                 QThread::msleep(400);
             } else if (event->type() == QEvent::Show && box && makingTheBox) {
                 makingSince = systemkeys::now();
@@ -591,14 +592,12 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
         }
     } busy;
     busy.makingTheBox = makingTheBox;
-    if (makingTheBox) {
-        // Seen before the program's own filter, installed earlier.
-        qApp->installEventFilter(&busy);
-        // The keys typed here on the clock of the system's own.
+    busy.busyOn = countBox;
+    // Seen before the program's keyboard, made earlier.
+    qApp->installEventFilter(&busy);
+    // The keys typed here on the clock of the system's own.
+    if (makingTheBox)
         m_clock.moveTo(systemkeys::now());
-    } else {
-        countBox->installEventFilter(&busy);
-    }
 
     Script script;
     auto start = std::make_shared<quint64>();
@@ -620,8 +619,8 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
         script.waitFor([&typed, &busy] { return !typed || busy.closeCame; },
                        QStringLiteral("the close that Alt+F4 makes"));
     } else {
-        script.act([this, start, key, countBox, &busy] {
-            countBox->removeEventFilter(&busy);
+        script.act([this, start, key, &busy] {
+            busy.busyOn = nullptr;
             // Typed while the program was busy: the count's Enter came up at
             // 100 ms, this key went down at 200 ms and up at 300 ms.
             sendKey(focusWindow(), QEvent::KeyRelease, Qt::Key_Return, false, *start + 100);

@@ -1,3 +1,4 @@
+#include "keyboard.h"
 #include "countfiles.h"
 #include "countfile.h"
 #include "mainwindow.h"
@@ -100,6 +101,8 @@ class TestMessageBoxes : public QObject {
     void enterAfterBox_countsAtOnce();
 
   private:
+    // As the program makes it, before any window.
+    ui::Keyboard m_keyboard;
     QWidget m_parent;
     ui::QtMessageBoxes m_boxes;
 };
