@@ -2,7 +2,9 @@
 
 #include "fonts.h"
 #include "helptexts.h"
+#include "helpwindowlayout.h"
 #include "keyboard.h"
+#include "placement.h"
 #include "toplevel.h"
 #include "twips.h"
 #include "windowfit.h"
@@ -29,11 +31,9 @@ void colourBox(QWidget* box) {
     box->setPalette(pal);
 }
 
-QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, const QRect& geometry,
-                             bool readOnly, bool framed, const QString& accessibleName) {
+QPlainTextEdit* multiLineBox(QWidget* parent, const ControlRow& row, bool readOnly, bool framed) {
     auto* box = new QPlainTextEdit(parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry);
+    placeControl(box, row);
     box->setFont(boxFont());
     colourBox(box);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -48,47 +48,36 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const QString& name, const QRect& 
         // Read-only still lets the user move the caret, select and copy.
         box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
-    box->setAccessibleName(accessibleName);
     return box;
 }
 
 } // namespace
 
 HelpWindow::HelpWindow(const std::filesystem::path& countFilePath) {
-    setUpTopLevel(this, QStringLiteral("HelpWindow"), QStringLiteral("Yardım"), lightPink);
-    resize(twipsSize(9630, 7290));
+    namespace layout = helpwindowlayout;
+    setUpTopLevel(this, QString::fromUtf8(layout::window.name), QStringLiteral("Yardım"), lightPink);
+    resize(clientSize(layout::window));
 
-    m_instructionsBox = multiLineBox(this, QStringLiteral("instructionsBox"), twipsRect(240, 120, 9135, 3615), true, true,
-                        QStringLiteral("Kullanım"));
+    m_instructionsBox = multiLineBox(this, layout::instructionsBox, true, true);
 
-    m_closeButton = new QPushButton(QStringLiteral("Kapat"), this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setGeometry(twipsRect(3840, 6720, 1455, 375));
+    m_closeButton = new QPushButton(rowText(layout::closeButton.caption), this);
+    placeControl(m_closeButton, layout::closeButton);
     m_closeButton->setDefault(true);
-    m_closeButton->setAccessibleName(QStringLiteral("Kapat"));
-    m_closeButton->setAccessibleDescription(QStringLiteral("Yardım penceresini kapatır"));
 
-    // troubleBox lies over the lower part of instructionsBox and reads as one more item of its list.
-    m_troubleBox = multiLineBox(this, QStringLiteral("troubleBox"), twipsRect(360, 2760, 8895, 855), false, false,
-                        QStringLiteral("Sorun giderme"));
+    // It lies over the lower part of the instructions and reads as one more item of their list.
+    m_troubleBox = multiLineBox(this, layout::troubleBox, false, false);
     m_troubleBox->raise();
 
-    m_readingRulesBox = multiLineBox(this, QStringLiteral("readingRulesBox"), twipsRect(240, 3960, 9135, 1935), true,
-                           true, QStringLiteral("Okuma kuralları"));
+    m_readingRulesBox = multiLineBox(this, layout::readingRulesBox, true, true);
 
     m_contactLine = new QLineEdit(this);
-    m_contactLine->setObjectName(QStringLiteral("contactLine"));
-    m_contactLine->setGeometry(twipsRect(240, 6120, 9135, 375));
+    placeControl(m_contactLine, layout::contactLine);
     m_contactLine->setFont(boxFont());
     colourBox(m_contactLine);
     m_contactLine->setReadOnly(true);
     m_contactLine->setAlignment(Qt::AlignCenter);
-    m_contactLine->setAccessibleName(QStringLiteral("İletişim"));
 
-    setTabOrder(m_instructionsBox, m_closeButton);
-    setTabOrder(m_closeButton, m_troubleBox);
-    setTabOrder(m_troubleBox, m_readingRulesBox);
-    setTabOrder(m_readingRulesBox, m_contactLine);
+    ui::setTabOrder(this, layout::window);
 
     // The load: the boxes are filled anew each time the window is built.
     m_instructionsBox->setPlainText(help::usageText(countFilePath));
@@ -103,7 +92,7 @@ HelpWindow::HelpWindow(const std::filesystem::path& countFilePath) {
     Keyboard::setEnterRule(this, m_closeButton, Keyboard::Click::OnRelease);
     m_instructionsBox->setFocus();
 
-    fitToScreen(this, WindowFit::Placement::System);
+    fitToScreen(this, layout::window, WindowFit::Placement::System);
 }
 
 } // namespace ui

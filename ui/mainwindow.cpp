@@ -5,7 +5,9 @@
 #include "fonts.h"
 #include "helpwindow.h"
 #include "keyboard.h"
+#include "mainwindowlayout.h"
 #include "picturebox.h"
+#include "placement.h"
 #include "prayertexts.h"
 #include "runtimeerror.h"
 #include "toplevel.h"
@@ -25,14 +27,19 @@ const QColor lightBlue(192, 192, 255);
 // System colour 9, the text of an active title bar: white.
 const QColor titleTextWhite(255, 255, 255);
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption,
-                    const QRect& geometry, const QString& description) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setGeometry(geometry);
-    b->setAccessibleName(caption);
-    b->setAccessibleDescription(description);
+QPushButton* button(QWidget* parent, const ControlRow& row) {
+    auto* b = new QPushButton(rowText(row.caption), parent);
+    placeControl(b, row);
     return b;
+}
+
+// Its accessible description is the text it shows.
+PictureBox* picture(QWidget* parent, const ControlRow& row, const QString& imagePath,
+                    const QColor& background, const QString& shownText) {
+    auto* p = new PictureBox(QString::fromUtf8(row.name), imagePath, background, parent);
+    placeControl(p, row);
+    p->setAccessibleDescription(shownText);
+    return p;
 }
 
 } // namespace
@@ -41,11 +48,12 @@ MainWindow::MainWindow(const std::filesystem::path& countFilePath, std::shared_p
              const QLocale& locale)
     : m_countFilePath(countFilePath), m_messageBoxes(std::move(messageBoxes)),
       m_operations(*this, countFilePath, locale) {
-    setUpTopLevel(this, QStringLiteral("MainWindow"), QStringLiteral("4.444 Dorvenya Duası"), lightBlue);
+    namespace layout = mainwindowlayout;
+    setUpTopLevel(this, QString::fromUtf8(layout::window.name),
+                  QStringLiteral("4.444 Dorvenya Duası"), lightBlue);
 
     m_countBox = new CountBox(this);
-    m_countBox->setObjectName(QStringLiteral("countBox"));
-    m_countBox->setGeometry(twipsRect(6600, 1080, 1455, 615));
+    placeControl(m_countBox, layout::countBox);
     m_countBox->setReadOnly(true);
     // Holds every first field the count file can give (one character at most
     // per byte): a line edit's own limit, 32767, would cut a long count
@@ -58,46 +66,27 @@ MainWindow::MainWindow(const std::filesystem::path& countFilePath, std::shared_p
         textPal.setColor(QPalette::Text, QColor(255, 0, 0));
         m_countBox->setPalette(textPal);
     }
-    m_countBox->setAccessibleName(QStringLiteral("Sayı"));
-    m_countBox->setAccessibleDescription(QStringLiteral("Okunan dua sayısı"));
 
-    m_sayButton = button(this, QStringLiteral("sayButton"), QStringLiteral("Say"),
-                        twipsRect(6600, 2160, 1455, 375), QStringLiteral("Bir okuma sayar"));
+    m_sayButton = button(this, layout::sayButton);
     m_sayButton->setDefault(true);
-    m_resetButton = button(this, QStringLiteral("resetButton"), QStringLiteral("Sil"),
-                        twipsRect(6600, 2760, 1455, 375), QStringLiteral("Sayıyı sıfırlar"));
-    m_closeButton = button(this, QStringLiteral("closeButton"), QStringLiteral("Kapat"),
-                        twipsRect(6600, 3960, 1455, 375), QStringLiteral("Programı kapatır"));
+    m_resetButton = button(this, layout::resetButton);
+    m_closeButton = button(this, layout::closeButton);
 
-    m_arabicPicture = new PictureBox(QStringLiteral("arabicPicture"), QStringLiteral(":/arabic.jpg"),
-                                QGuiApplication::palette().color(QPalette::Button), this);
-    {
-        // arabicPicture sizes itself to its picture plus the frame.
-        QRect geometry = twipsRect(240, 1320, 6120, 3660);
-        if (!m_arabicPicture->picture().isNull())
-            geometry.setSize(m_arabicPicture->sizeForPicture());
-        m_arabicPicture->setGeometry(geometry);
-    }
-    m_arabicPicture->setAccessibleName(QStringLiteral("Duanın Arapçası"));
-    m_arabicPicture->setAccessibleDescription(prayer::arabicText());
-    m_readingPicture = new PictureBox(QStringLiteral("readingPicture"), QStringLiteral(":/transliteration.jpg"),
-                                titleTextWhite, this);
-    m_readingPicture->setGeometry(twipsRect(240, 5160, 6135, 2655));
-    m_readingPicture->setAccessibleName(QStringLiteral("Duanın Latin harfleriyle okunuşu"));
-    m_readingPicture->setAccessibleDescription(prayer::transliterationText());
-    m_basmalaPicture = new PictureBox(QStringLiteral("basmalaPicture"), QStringLiteral(":/basmala.jpg"),
-                                titleTextWhite, this);
-    m_basmalaPicture->setGeometry(twipsRect(240, 120, 6135, 1095));
-    m_basmalaPicture->setAccessibleName(QStringLiteral("Besmele"));
-    m_basmalaPicture->setAccessibleDescription(prayer::basmalaText());
+    m_arabicPicture =
+        picture(this, layout::arabicPicture, QStringLiteral(":/arabic.jpg"),
+                QGuiApplication::palette().color(QPalette::Button), prayer::arabicText());
+    // It sizes itself to its picture plus the frame.
+    if (!m_arabicPicture->picture().isNull())
+        m_arabicPicture->resize(m_arabicPicture->sizeForPicture());
+    m_readingPicture = picture(this, layout::readingPicture, QStringLiteral(":/transliteration.jpg"),
+                               titleTextWhite, prayer::transliterationText());
+    m_basmalaPicture = picture(this, layout::basmalaPicture, QStringLiteral(":/basmala.jpg"),
+                               titleTextWhite, prayer::basmalaText());
 
-    m_helpButton =
-        button(this, QStringLiteral("helpButton"), QStringLiteral("Yardım"),
-               twipsRect(6600, 3360, 1455, 375), QStringLiteral("Yardım penceresini açar"));
+    m_helpButton = button(this, layout::helpButton);
 
-    m_authorLine = new QLineEdit(QStringLiteral("Text2"), this);
-    m_authorLine->setObjectName(QStringLiteral("authorLine"));
-    m_authorLine->setGeometry(twipsRect(6480, 8040, 1575, 255));
+    m_authorLine = new QLineEdit(rowText(layout::authorLine.caption), this);
+    placeControl(m_authorLine, layout::authorLine);
     m_authorLine->setFrame(false);
     {
         m_authorLine->setFont(handwritingFont(8.25, QFont::Normal));
@@ -105,16 +94,8 @@ MainWindow::MainWindow(const std::filesystem::path& countFilePath, std::shared_p
         textPal.setColor(QPalette::Base, lightBlue);
         m_authorLine->setPalette(textPal);
     }
-    m_authorLine->setAccessibleName(QStringLiteral("Yazar"));
 
-    setTabOrder(m_countBox, m_sayButton);
-    setTabOrder(m_sayButton, m_resetButton);
-    setTabOrder(m_resetButton, m_closeButton);
-    setTabOrder(m_closeButton, m_arabicPicture);
-    setTabOrder(m_arabicPicture, m_readingPicture);
-    setTabOrder(m_readingPicture, m_basmalaPicture);
-    setTabOrder(m_basmalaPicture, m_helpButton);
-    setTabOrder(m_helpButton, m_authorLine);
+    ui::setTabOrder(this, layout::window);
 
     connect(m_sayButton, &QPushButton::clicked, this, [this] { m_operations.countOperation(); });
     connect(m_resetButton, &QPushButton::clicked, this, [this] { m_operations.reset(); });
@@ -125,8 +106,8 @@ MainWindow::MainWindow(const std::filesystem::path& countFilePath, std::shared_p
     // answered, or the help window closed, Enter counts again.
     Keyboard::setEnterRule(this, m_sayButton, Keyboard::Click::OnPress, m_countBox);
 
-    resize(twipsSize(8160, 8355));
-    fitToScreen(this, WindowFit::Placement::Centred);
+    resize(clientSize(layout::window));
+    fitToScreen(this, layout::window, WindowFit::Placement::Centred);
     m_countBox->setFocus();
 
     // The load: author's name and the saved count, before the window shows.
