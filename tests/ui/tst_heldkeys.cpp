@@ -387,12 +387,14 @@ void TestHeldKeys::buttonKeys() {
     const auto button = [this](const char* name) {
         return m_form->findChild<QPushButton*>(QLatin1String(name));
     };
-    const QHash<QString, const char*> mainButtons = {{QStringLiteral("Say"), "sayButton"},
-                                                     {QStringLiteral("Say at 4444"), "sayButton"},
-                                                     {QStringLiteral("Sil"), "resetButton"},
-                                                     {QStringLiteral("Yardım"), "helpButton"},
-                                                     {QStringLiteral("Kapat"), "closeButton"}};
-    const bool inMain = mainButtons.contains(focus);
+    // A main window's button, by the caption it shows.
+    QPushButton* mainTarget = nullptr;
+    const QString mainCaption =
+        focus == QLatin1String("Say at 4444") ? QStringLiteral("Say") : focus;
+    for (QPushButton* b : m_form->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == mainCaption)
+            mainTarget = b;
+    const bool inMain = mainTarget != nullptr;
     const bool releaseElsewhere = arrival == Arrival::ReleaseElsewhere;
 
     Script script;
@@ -407,7 +409,7 @@ void TestHeldKeys::buttonKeys() {
             QPointer<ui::HelpWindow> help = m_form->helpWindow();
             upWindow = [help] { return help ? help->windowHandle() : nullptr; };
         }
-        QPushButton* target = button(mainButtons.value(focus));
+        QPushButton* target = mainTarget;
         target->setFocus();
         QCOMPARE(QApplication::focusWidget(), target);
     } else if (focus == QLatin1String("help's Kapat")) {
