@@ -18,8 +18,8 @@ public:
     // settings (QLocale::system() in the program).
     CounterOperations(CounterView& view, std::filesystem::path countFilePath, QLocale locale);
 
-    // The start-up load, before the count is first shown: the author's name,
-    // make sure the count file exists, put its first field into the count text. Failures are silent (empty count text);
+    // The start-up load, before the count is first shown: make sure the count
+    // file exists, put its first field into the count text. Failures are silent (empty count text);
     // a count file that could not be made is said at the next count.
     void startupLoad();
     // The count operation ("Say", Enter): count one, or complete at 4444, and save.

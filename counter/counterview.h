@@ -16,8 +16,6 @@ public:
     virtual QString countText() const = 0;
     virtual void setCountText(const QString& text) = 0;
 
-    virtual void setAuthorName(const QString& name) = 0;
-
     // Modal message with an OK button ("Tamam"), no icon.
     virtual void showCompletionMessage(const QString& title, const QString& prompt) = 0;
     // Modal Yes/No question ("Evet"/"Hayır"), Yes the default; true on Yes.

@@ -6,7 +6,9 @@
 
 namespace ui::help {
 
-// The author's contact addresses, on the reserved example domain.
+// The author, as the main window names him and the contact line reaches
+// him: one place for both, on the reserved example domain.
+inline constexpr char authorName[] = "Orvelan";
 inline constexpr char webAddress[] = "https://orvelan.example";
 inline constexpr char emailAddress[] = "orvelan@orvelan.example";
 

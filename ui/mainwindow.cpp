@@ -3,6 +3,7 @@
 #include "countbox.h"
 #include "countfile.h"
 #include "fonts.h"
+#include "helptexts.h"
 #include "helpwindow.h"
 #include "keyboard.h"
 #include "mainwindowlayout.h"
@@ -110,7 +111,8 @@ MainWindow::MainWindow(const std::filesystem::path& countFilePath, std::shared_p
     fitToScreen(this, layout::window, WindowFit::Placement::Centred);
     m_countBox->setFocus();
 
-    // The load: author's name and the saved count, before the window shows.
+    // The author's name, and the start-up load's saved count, before the window shows.
+    m_authorLine->setText(QString::fromUtf8(help::authorName));
     m_operations.startupLoad();
 }
 
@@ -149,10 +151,6 @@ void MainWindow::setCountText(const QString& text) {
     // the save that follows may wait long for the disk. repaint() processes
     // no events, so no other press can start inside this one.
     m_countBox->repaint();
-}
-
-void MainWindow::setAuthorName(const QString& name) {
-    m_authorLine->setText(name);
 }
 
 void MainWindow::showCompletionMessage(const QString& title, const QString& prompt) {

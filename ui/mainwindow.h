@@ -40,7 +40,6 @@ class MainWindow : public QWidget, public counter::CounterView {
 
     QString countText() const override;
     void setCountText(const QString& text) override;
-    void setAuthorName(const QString& name) override;
     void showCompletionMessage(const QString& title, const QString& prompt) override;
     bool askResetQuestion(const QString& title, const QString& prompt) override;
     bool askCloseQuestion(const QString& title, const QString& prompt) override;

@@ -129,7 +129,7 @@ void TestCounterOperations::startupLoad()
     counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish, QLocale::Turkey));
     ops.startupLoad();
 
-    QCOMPARE(view.events, (QStringList{"author:Orvelan", "text:" + expectedText}));
+    QCOMPARE(view.events, (QStringList{"text:" + expectedText}));
     QCOMPARE(readBytes(path()), fileAfter);
     if (kind == "folder")
         QVERIFY(QFileInfo(path()).isDir());
