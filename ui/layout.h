@@ -4,7 +4,6 @@
 // are built from it, the window fit scales it, and the build writes from it
 // the points where the test scripts click (controlpoints.cpp).
 
-#include <cstddef>
 #include <span>
 
 namespace ui {
@@ -40,18 +39,6 @@ struct WindowLayout {
     int width;        // client area, twips
     int height;
     std::span<const ControlRow> controls;
-
-    constexpr const ControlRow* find(const char* controlName) const {
-        for (const ControlRow& row : controls) {
-            const char* a = row.name;
-            const char* b = controlName;
-            while (*a && *a == *b)
-                ++a, ++b;
-            if (*a == *b)
-                return &row;
-        }
-        return nullptr;
-    }
 };
 
 } // namespace ui
