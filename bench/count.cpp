@@ -1,4 +1,4 @@
-// One count: Enter on Form1 to the new count painted in Text1 and the count
+// One count: Enter on MainWindow to the new count painted in countBox and the count
 // file saved, against the floor of the same atomic save in plain system
 // calls. Runs on Qt's offscreen platform; the files live on the real disk.
 //
@@ -7,9 +7,10 @@
 // Each press is interleaved with one floor save without and one with the
 // folder sync (the program syncs the folder too). Prints medians and ratios.
 
+#include "keyboard.h"
 #include "countwindow.h"
 #include "measure.h"
-#include "form1.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +54,7 @@ void floorSave(const QByteArray& folder, const QByteArray& content, bool syncFol
     }
 }
 
-// Tells when Text1 has been painted since the last reset().
+// Tells when countBox has been painted since the last reset().
 class PaintWatch : public QObject {
 public:
     bool painted = false;
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::Keyboard keyboard;
     const QStringList args = app.arguments();
     if (args.size() != 3)
         die("usage: bench_count FOLDER PRESSES");
@@ -84,13 +86,13 @@ int main(int argc, char* argv[])
 
     const char* error = nullptr;
     const bench::CountWindow window = bench::openOnNewCount(folder, &error);
-    if (!window.form1)
+    if (!window.mainWindow)
         die(error);
     const QString& countPath = window.countPath;
-    ui::Form1* form1 = window.form1;
-    QLineEdit* text1 = window.text1;
+    ui::MainWindow* mainWindow = window.mainWindow;
+    QLineEdit* countBox = window.countBox;
     PaintWatch watch;
-    text1->installEventFilter(&watch);
+    countBox->installEventFilter(&watch);
     QCoreApplication::processEvents();
 
     const QByteArray nativeFolder = QFile::encodeName(folder);
@@ -99,7 +101,7 @@ int main(int argc, char* argv[])
     auto press = [&] {
         watch.painted = false;
         const auto t0 = Clock::now();
-        QTest::keyClick(text1, Qt::Key_Return);
+        QTest::keyClick(countBox, Qt::Key_Return);
         while (!watch.painted)
             QCoreApplication::processEvents();
         program.push_back(ms(t0, Clock::now()));
@@ -123,7 +125,7 @@ int main(int argc, char* argv[])
 
     // Every press must have counted and been saved, or the figure means nothing.
     QFile saved(countPath);
-    if (text1->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly)
+    if (countBox->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly)
         || saved.readAll() != QByteArray::number(count) + "\r\n")
         die("the presses did not all count and save");
 
@@ -137,6 +139,6 @@ int main(int argc, char* argv[])
     std::printf("count    presses %d; median ms: program %.3f, floor with folder sync %.3f, "
                 "without %.3f; ratio %.3f (paired %.3f; %.3f against the floor without folder sync)\n",
                 count, p, fs, fp, p / fs, median(paired), p / fp);
-    form1->close();
+    mainWindow->close();
     return 0;
 }

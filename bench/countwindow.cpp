@@ -1,7 +1,7 @@
 #include "countwindow.h"
 
 #include "countfile.h"
-#include "form1.h"
+#include "mainwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,20 +26,20 @@ CountWindow openOnNewCount(const QString& folder, const char** error)
             return {};
         }
     }
-    auto* form1 = new ui::Form1(counter::countfile::pathFromText(window.countPath));
-    form1->show();
-    if (!QTest::qWaitForWindowExposed(form1)) {
-        *error = "Form1 was not shown";
+    auto* mainWindow = new ui::MainWindow(counter::countfile::pathFromText(window.countPath));
+    mainWindow->show();
+    if (!QTest::qWaitForWindowExposed(mainWindow)) {
+        *error = "MainWindow was not shown";
         return {};
     }
-    form1->activateWindow();
-    window.text1 = form1->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    if (!window.text1) {
-        *error = "no Text1";
+    mainWindow->activateWindow();
+    window.countBox = mainWindow->findChild<QLineEdit*>(QStringLiteral("countBox"));
+    if (!window.countBox) {
+        *error = "no countBox";
         return {};
     }
-    window.text1->setFocus();
-    window.form1 = form1;
+    window.countBox->setFocus();
+    window.mainWindow = mainWindow;
     return window;
 }
 

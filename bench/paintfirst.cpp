@@ -1,5 +1,5 @@
-// The count on the screen before the disk: Enter on Form1 to the new count
-// painted in Text1, with every sync of the count folder slowed, against the
+// The count on the screen before the disk: Enter on MainWindow to the new count
+// painted in countBox, with every sync of the count folder slowed, against the
 // same with no slowing. Runs under the fault-injecting preload, which reads
 // DORVENYA_SYNC_DELAY_MS at every sync: the presses alternate between the
 // two in one process, so that drift falls on both alike, at a steady pace.
@@ -8,9 +8,10 @@
 //
 // Prints medians and their ratio.
 
+#include "keyboard.h"
 #include "countwindow.h"
 #include "measure.h"
-#include "form1.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ using bench::ms;
     std::exit(1);
 }
 
-// Notes when Text1's paint has ended: it paints the box itself and stops the
+// Notes when countBox's paint has ended: it paints the box itself and stops the
 // event there. The window system gets the painted box in the same call,
 // before the save goes on (tests/e2e/paintfirst.sh grabs it from the X
 // server inside the first sync).
@@ -64,6 +65,7 @@ protected:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    ui::Keyboard keyboard;
     const QStringList args = app.arguments();
     if (args.size() != 4)
         die("usage: bench_paintfirst FOLDER PRESSES DELAY_MS");
@@ -77,13 +79,13 @@ int main(int argc, char* argv[])
 
     const char* error = nullptr;
     const bench::CountWindow window = bench::openOnNewCount(folder, &error);
-    if (!window.form1)
+    if (!window.mainWindow)
         die(error);
     const QString& countPath = window.countPath;
-    ui::Form1* form1 = window.form1;
-    QLineEdit* text1 = window.text1;
+    ui::MainWindow* mainWindow = window.mainWindow;
+    QLineEdit* countBox = window.countBox;
     PaintEnd paint;
-    text1->installEventFilter(&paint);
+    countBox->installEventFilter(&paint);
     QCoreApplication::processEvents();
 
     // Longer than a slowed save: its file sync and its folder sync.
@@ -94,7 +96,7 @@ int main(int argc, char* argv[])
         qputenv("DORVENYA_SYNC_DELAY_MS", slowed ? delay : QByteArray("0"));
         paint.painted = false;
         const auto t0 = Clock::now();
-        QTest::keyClick(text1, Qt::Key_Return);
+        QTest::keyClick(countBox, Qt::Key_Return);
         while (!paint.painted)
             QCoreApplication::processEvents();
         (slowed ? slow : fast).push_back(ms(t0, paint.at));
@@ -113,7 +115,7 @@ int main(int argc, char* argv[])
     }
 
     QFile saved(countPath);
-    if (text1->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly)
+    if (countBox->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly)
         || saved.readAll() != QByteArray::number(count) + "\r\n")
         die("the presses did not all count and save");
 
@@ -121,6 +123,6 @@ int main(int argc, char* argv[])
     std::printf("paintfirst presses %d each; median ms from Enter to the new count painted: "
                 "syncs slowed to %s ms %.3f, not slowed %.3f; ratio %.3f\n",
                 presses, delay.constData(), s, f, s / f);
-    form1->close();
+    mainWindow->close();
     return 0;
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr double target = 4444.0;
 constexpr double step = 1.0;
 
-QString authorName() { return QStringLiteral("Orvelan"); }
 QString messageTitle() { return QStringLiteral("Dikkat!"); }
 QString completionPrompt() { return QStringLiteral("4.444'ü tamamladınız. Allah kabul etsin:)"); }
 QString resetPrompt() { return QStringLiteral("Sayıyı sıfırlamak istediğinizden eminmisiniz ?"); }
@@ -50,8 +49,6 @@ CounterOperations::CounterOperations(CounterView& view, std::filesystem::path co
 
 void CounterOperations::startupLoad()
 {
-    m_view.setAuthorName(authorName());
-
     // Any failure from here on is silent: the count text stays empty and the
     // window opens all the same.
     QString readText;

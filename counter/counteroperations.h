@@ -10,7 +10,7 @@
 
 namespace counter {
 
-// The three handlers of the main window's counter. Each runs to its end and
+// The start-up load, the count operation and the reset. Each runs to its end and
 // reports failures through view.showErrorReport(); none throws.
 class CounterOperations {
 public:
@@ -18,15 +18,15 @@ public:
     // settings (QLocale::system() in the program).
     CounterOperations(CounterView& view, std::filesystem::path countFilePath, QLocale locale);
 
-    // Load of Form1: author's name, make sure the count file exists, put its
-    // first field into the count text. Failures are silent (empty count text);
+    // The start-up load, before the count is first shown: make sure the count
+    // file exists, put its first field into the count text. Failures are silent (empty count text);
     // a count file that could not be made is said at the next count.
     void startupLoad();
-    // Click of Command2 ("Say"): count one, or complete at 4444, and save.
+    // The count operation ("Say", Enter): count one, or complete at 4444, and save.
     // Where the load could not read the count file, it is read first; a count
     // with a fraction is refused.
     void countOperation();
-    // Click of Command1 ("Sil"): ask, and on Yes set the count text to "0".
+    // The reset ("Sil"): ask, and on Yes set the count text to "0".
     void reset();
 
     // The main window is closing. A count on the screen that its save did

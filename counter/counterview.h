@@ -12,11 +12,9 @@ class CounterView {
 public:
     virtual ~CounterView() = default;
 
-    // The count lives only here (the text of Text1).
+    // The count lives only here: the count text the user sees.
     virtual QString countText() const = 0;
     virtual void setCountText(const QString& text) = 0;
-
-    virtual void setAuthorName(const QString& name) = 0;
 
     // Modal message with an OK button ("Tamam"), no icon.
     virtual void showCompletionMessage(const QString& title, const QString& prompt) = 0;

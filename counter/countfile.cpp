@@ -286,6 +286,14 @@ QString readFirstField(QIODevice& device, const QString& pathForErrors)
     return readCount(device, pathForErrors).text;
 }
 
+Rewrite::Rewrite(const std::filesystem::path& path, Mode mode) : m_path(path), m_mode(mode) {}
+
+// An unfinished save leaves the old count file as it was.
+Rewrite::~Rewrite()
+{
+    discard();
+}
+
 // The save itself is the system's (countfile_unix.cpp, countfile_win.cpp).
 void Rewrite::writeLineAndCommit(const QString& text)
 {

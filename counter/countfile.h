@@ -119,6 +119,9 @@ public:
 
 private:
     struct Temporary; // the open temporary file, per system
+    struct DropTemporary {
+        void operator()(Temporary* temp) const; // per system
+    };
     // Drops the unfinished temporary file; the old count file stays.
     void discard();
 
@@ -127,7 +130,7 @@ private:
 
     std::filesystem::path m_path;
     Mode m_mode;
-    std::unique_ptr<Temporary> m_temp;
+    std::unique_ptr<Temporary, DropTemporary> m_temp;
     QString m_inPlaceReason;
     QString m_inPlaceFolder;
 };

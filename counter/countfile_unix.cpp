@@ -215,11 +215,9 @@ void removeLeftovers(const std::filesystem::path& path)
     }
 }
 
-Rewrite::Rewrite(const std::filesystem::path& path, Mode mode) : m_path(path), m_mode(mode) {}
-
-Rewrite::~Rewrite()
+void Rewrite::DropTemporary::operator()(Temporary* temp) const
 {
-    discard();
+    delete temp;
 }
 
 void Rewrite::discard()
@@ -294,7 +292,7 @@ void Rewrite::open()
             }
             m_inPlaceReason = runtime::systemReason(error);
             m_inPlaceFolder = QFile::decodeName(folderOf(temp->target));
-            m_temp = std::move(temp);
+            m_temp.reset(temp.release());
             return;
         }
         detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, m_mode == Mode::CreateNew,
@@ -303,7 +301,7 @@ void Rewrite::open()
     // The umask may have taken bits from the old file's permissions.
     if (keepMode)
         ::fchmod(temp->fd, mode);
-    m_temp = std::move(temp);
+    m_temp.reset(temp.release());
 }
 
 void Rewrite::writeAndCommit(const QByteArray& content)

@@ -377,11 +377,9 @@ DWORD cutAt(HANDLE handle, qsizetype length)
 
 } // namespace
 
-Rewrite::Rewrite(const std::filesystem::path& path, Mode mode) : m_path(path), m_mode(mode) {}
-
-Rewrite::~Rewrite()
+void Rewrite::DropTemporary::operator()(Temporary* temp) const
 {
-    discard();
+    delete temp;
 }
 
 void Rewrite::discard()
@@ -449,13 +447,13 @@ void Rewrite::open()
             }
             m_inPlaceReason = windowsReason(error);
             m_inPlaceFolder = displayPath(folder.empty() ? std::filesystem::path(L".") : folder);
-            m_temp = std::move(temp);
+            m_temp.reset(temp.release());
             return;
         }
         detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, m_mode == Mode::CreateNew,
                            windowsReason(error));
     }
-    m_temp = std::move(temp);
+    m_temp.reset(temp.release());
 }
 
 void Rewrite::writeAndCommit(const QByteArray& content)

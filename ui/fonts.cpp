@@ -13,7 +13,7 @@ namespace {
 // "Lucida Handwriting" is missing from many systems: Windows' own answer to
 // a cursive hint is Comic Sans MS, fontconfig's is Z003. Named here so that
 // a system with neither never falls to its first font, which may be too tall
-// for Text2 (an Arabic face under Wine showed nothing there).
+// for the author line (an Arabic face under Wine showed nothing there).
 void addSubstitutesOnce() {
     static const bool added = [] {
         QFont::insertSubstitutions(

@@ -6,16 +6,18 @@
 
 namespace ui::help {
 
-// The author's contact addresses, on the reserved example domain.
+// The author, as the main window names him and the contact line reaches
+// him: one place for both, on the reserved example domain.
+inline constexpr char authorName[] = "Orvelan";
 inline constexpr char webAddress[] = "https://orvelan.example";
 inline constexpr char emailAddress[] = "orvelan@orvelan.example";
 
 // The texts of the help window's four boxes, built anew at each load.
 // countFilePath: the count file, whose folder the usage text names.
-QString usageText(const std::filesystem::path& countFilePath); // F1
-QString troubleText();                                         // F2
-QString readingRulesText();                                    // okuma
-QString contactLine();                                         // iletisim
+QString usageText(const std::filesystem::path& countFilePath); // instructionsBox
+QString troubleText();                                         // troubleBox
+QString readingRulesText();                                    // readingRulesBox
+QString contactLine();                                         // contactLine
 
 // How the usage text leads to the folder of the count file: drive C as the
 // text was written for, where the file is C:\dorvenya.txt; elsewhere the

@@ -1,7 +1,8 @@
 #include "claimtexts.h"
 #include "countfile.h"
 #include "countfileplace.h"
-#include "form1.h"
+#include "keyboard.h"
+#include "mainwindow.h"
 #include "messageboxes.h"
 #include "onlyprogram.h"
 #include "runningmark.h"
@@ -20,6 +21,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Ties the window to its installed desktop entry (Wayland has no window class).
     QGuiApplication::setDesktopFileName(QStringLiteral(DORVENYA_APP_ID));
+    // Before any window or box: every key they are given comes through it.
+    ui::Keyboard keyboard;
 
     // Chosen once, here; everything below takes it as a parameter.
     const std::filesystem::path countFilePath = counter::countFilePath();
@@ -47,13 +50,13 @@ int main(int argc, char* argv[]) {
     if (claim == instance::OnlyProgram::Claim::Held)
         counter::countfile::removeLeftovers(countFilePath);
 
-    // Form1 deletes itself on close; the program ends when the last window closes.
-    auto* form1 = new ui::Form1(countFilePath);
-    QObject::connect(&onlyProgram, &instance::OnlyProgram::comeForwardRequested, form1,
-                     &ui::Form1::comeForward);
+    // MainWindow deletes itself on close; the program ends when the last window closes.
+    auto* mainWindow = new ui::MainWindow(countFilePath);
+    QObject::connect(&onlyProgram, &instance::OnlyProgram::comeForwardRequested, mainWindow,
+                     &ui::MainWindow::comeForward);
     // Without its main window the program counts no more: a new start may count.
-    QObject::connect(form1, &QObject::destroyed, &onlyProgram, &instance::OnlyProgram::release);
-    form1->show();
+    QObject::connect(mainWindow, &QObject::destroyed, &onlyProgram, &instance::OnlyProgram::release);
+    mainWindow->show();
     // Said once, over the window, which counts all the same: a folder that
     // takes no new file (saves rewrite the count file in place), and no lock.
     // Where not even the count file could be made, that is all there is to say.
@@ -71,8 +74,8 @@ int main(int argc, char* argv[]) {
     }
     notices.removeAll(QString());
     if (!notices.isEmpty()) {
-        QTimer::singleShot(0, form1, [form1, text = notices.join(QStringLiteral("\n\n"))] {
-            ui::QtMessageBoxes().showMessage(form1, QStringLiteral("Dikkat!"), text);
+        QTimer::singleShot(0, mainWindow, [mainWindow, text = notices.join(QStringLiteral("\n\n"))] {
+            ui::QtMessageBoxes().showMessage(mainWindow, QStringLiteral("Dikkat!"), text);
         });
     }
     return app.exec();

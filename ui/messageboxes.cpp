@@ -1,7 +1,6 @@
 #include "messageboxes.h"
 
-#include "enterkeyfilter.h"
-#include "heldkey.h"
+#include "keyboard.h"
 #include "pathbreaks.h"
 
 #include <QClipboard>
@@ -57,9 +56,9 @@ void captionOnly(QMessageBox& box) {
 
 // Enter answers with the focused or the default button when it comes up
 // again, so that the key's release stays in the box. A key held from
-// before the box showed never reaches it (HeldKeys).
+// before the box showed never reaches it (Keyboard).
 void answerEnterOnRelease(QMessageBox& box) {
-    (new EnterKeyFilter(&box, box.defaultButton(), EnterKeyFilter::Click::OnRelease))->watchAll();
+    Keyboard::setEnterRule(&box, box.defaultButton(), Keyboard::Click::OnRelease);
 }
 
 } // namespace
@@ -80,7 +79,7 @@ QString unguardedText(const QString& folder) {
 }
 
 void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QString& text) {
-    dropKeysTypedMeanwhile();
+    Keyboard::dropKeysTypedMeanwhile();
     QMessageBox box(parent);
     prepare(box, title, text);
     box.setStandardButtons(QMessageBox::Ok);
@@ -93,7 +92,7 @@ void QtMessageBoxes::showMessage(QWidget* parent, const QString& title, const QS
 
 bool QtMessageBoxes::askYesNo(QWidget* parent, const QString& title, const QString& text,
                               Answer wayOut) {
-    dropKeysTypedMeanwhile();
+    Keyboard::dropKeysTypedMeanwhile();
     QMessageBox box(parent);
     prepare(box, title, text);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

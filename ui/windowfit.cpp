@@ -129,29 +129,24 @@ QRect movedInto(const QRect& client, const QMargins& frame, const QRect& availab
     return framed.marginsRemoved(frame);
 }
 
-WindowFit::WindowFit(QWidget* window, Placement placement)
+WindowFit::WindowFit(QWidget* window, const WindowLayout& layout, Placement placement)
     : QObject(window), m_window(window), m_placement(placement), m_laidOut(window->size()) {
     // The frames of the controls as the style draws them.
     window->ensurePolished();
-    const QObjectList& children = window->children();
-    for (QObject* child : children) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || widget->isWindow())
+    for (const ControlRow& row : layout.controls) {
+        auto* widget =
+            window->findChild<QWidget*>(QString::fromUtf8(row.name), Qt::FindDirectChildrenOnly);
+        if (!widget)
             continue;
         const QRect outer = widget->geometry();
         const QRect inside = widget->contentsRect().translated(outer.topLeft());
         const auto* box = qobject_cast<QPlainTextEdit*>(widget);
-        const auto* line = qobject_cast<QLineEdit*>(widget);
-        // The texts the window is laid out with: the help boxes' and the
-        // contact line's. A one-line box still empty now (the count, read
-        // later) shows what it is given, whole or cut off, at any scale.
-        const bool keepWhole = box || (line && !line->text().isEmpty());
         m_controls.append(
             {widget, inside,
              QMargins(inside.left() - outer.left(), inside.top() - outer.top(),
                       outer.right() - inside.right(), outer.bottom() - inside.bottom()),
              widget->font(), widget->testAttribute(Qt::WA_SetFont),
-             box ? box->document()->documentMargin() : -1, keepWhole});
+             box ? box->document()->documentMargin() : -1, row.keepTextWhole});
     }
     // Made now, so that where the system knows the frame before the window
     // shows, it is known here; its first exposure tells the frame on X11.
@@ -264,8 +259,8 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void fitToScreen(QWidget* window, WindowFit::Placement placement) {
-    (new WindowFit(window, placement))->fitOnScreen();
+void fitToScreen(QWidget* window, const WindowLayout& layout, WindowFit::Placement placement) {
+    (new WindowFit(window, layout, placement))->fitOnScreen();
 }
 
 QMargins expectedFrame(QWidget* window) {

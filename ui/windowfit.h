@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layout.h"
+
 #include <QFont>
 #include <QList>
 #include <QMargins>
@@ -42,8 +44,9 @@ class WindowFit : public QObject {
         System,  // where the system puts a new window; centred only when scaled
     };
 
-    // Takes the window as laid out now: its size, its controls' geometry and fonts.
-    WindowFit(QWidget* window, Placement placement);
+    // Takes the window as laid out now: its size, and the geometry and fonts
+    // of the controls of its layout.
+    WindowFit(QWidget* window, const WindowLayout& layout, Placement placement);
 
     qreal scale() const { return m_scale; }
     // The scale of the fonts: the window's, or a little less where the texts
@@ -84,7 +87,7 @@ class WindowFit : public QObject {
 };
 
 // Fits a window as laid out to its screen now and once it shows.
-void fitToScreen(QWidget* window, WindowFit::Placement placement);
+void fitToScreen(QWidget* window, const WindowLayout& layout, WindowFit::Placement placement);
 
 // The window's frame as the system draws it: the frame itself where the
 // system knows it before the window shows (Windows, Wayland), else that of

@@ -1,5 +1,7 @@
 #include "entries.h"
 
+#include "countfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,16 +10,6 @@ namespace entries {
 
 bool hasOnThisSystem(const QString& kind);
 bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray& content);
-
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-} // namespace
 
 bool has(const QString& kind)
 {
@@ -28,13 +20,13 @@ bool has(const QString& kind)
 bool make(const QString& kind, const QString& path, const QByteArray& content)
 {
     if (kind == QLatin1String("file"))
-        return writeFile(path, content);
+        return testsupport::writeBytes(path, content);
     if (kind == QLatin1String("empty"))
-        return writeFile(path, QByteArray());
+        return testsupport::writeBytes(path, QByteArray());
     if (kind == QLatin1String("folder"))
         return QDir().mkpath(path);
     if (kind == QLatin1String("readonly"))
-        return writeFile(path, content)
+        return testsupport::writeBytes(path, content)
             && QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     return makeOnThisSystem(kind, path, content);
 }

@@ -10,7 +10,6 @@
 class FakeView : public counter::CounterView {
 public:
     QString text;
-    QString author;
     bool answerYes = true;
     bool answerCloseYes = false; // the close question: Yes keeps the window
     QStringList events;
@@ -21,11 +20,6 @@ public:
     {
         text = t;
         events << QStringLiteral("text:") + t;
-    }
-    void setAuthorName(const QString& name) override
-    {
-        author = name;
-        events << QStringLiteral("author:") + name;
     }
     void showCompletionMessage(const QString& title, const QString& prompt) override
     {

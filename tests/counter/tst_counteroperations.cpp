@@ -1,3 +1,4 @@
+#include "countfiles.h"
 #include "counteroperations.h"
 #include "countfile.h"
 #include "entries.h"
@@ -18,25 +19,13 @@ using runtime::ErrorNumber;
 
 namespace {
 
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
 constexpr int number(ErrorNumber n) { return static_cast<int>(n); }
 
 const QString completion = QStringLiteral("completion:Dikkat!|4.444'ü tamamladınız. Allah kabul etsin:)");
 const QString question = QStringLiteral("question:Dikkat!|Sayıyı sıfırlamak istediğinizden eminmisiniz ?");
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
 
 } // namespace
 
@@ -115,9 +104,9 @@ void TestCounterOperations::startupLoad_data()
         << "file" << QByteArray("\xEF\xBB\xBF" "250\r\n") << "250" << QByteArray("\xEF\xBB\xBF" "250\r\n");
     const QByteArray utf16("\xFF\xFE" "2\0" "5\0" "0\0" "\r\0" "\n\0", 12);
     QTest::newRow("UTF-16 of a Windows editor") << "file" << utf16 << "250" << utf16;
-    QTest::newRow("folder named dorvenya.txt") << "folder" << QByteArray() << "" << QByteArray("<unreadable>");
+    QTest::newRow("folder named dorvenya.txt") << "folder" << QByteArray() << "" << testsupport::unreadable;
     if (entries::has("dangling"))
-        QTest::newRow("dangling link: not replaced") << "dangling" << QByteArray() << "" << QByteArray("<unreadable>");
+        QTest::newRow("dangling link: not replaced") << "dangling" << QByteArray() << "" << testsupport::unreadable;
     // Not a count file, and never replaced by a new one.
     for (const char* kind : {"hidden", "system"})
         if (entries::has(kind))
@@ -140,7 +129,7 @@ void TestCounterOperations::startupLoad()
     counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish, QLocale::Turkey));
     ops.startupLoad();
 
-    QCOMPARE(view.events, (QStringList{"author:Orvelan", "text:" + expectedText}));
+    QCOMPARE(view.events, (QStringList{"text:" + expectedText}));
     QCOMPARE(readBytes(path()), fileAfter);
     if (kind == "folder")
         QVERIFY(QFileInfo(path()).isDir());
@@ -228,7 +217,7 @@ void TestCounterOperations::countOperation()
     QFETCH(QStringList, events);
     QFETCH(QByteArray, fileAfter);
 
-    writeBytes(path(), "41\r\n");
+    QVERIFY(writeBytes(path(), "41\r\n"));
     FakeView view;
     view.text = before;
     counter::CounterOperations ops(view, countPath(), QLocale(locale));
@@ -274,7 +263,7 @@ void TestCounterOperations::countOperation_refusal_fieldsInPlace()
     const QString folder = m_dir->filePath(QStringLiteral("sayı %2 %1"));
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + QStringLiteral("/dorvenya.txt");
-    writeBytes(file, "41\r\n");
+    QVERIFY(writeBytes(file, "41\r\n"));
     FakeView view;
     view.text = text;
     counter::CounterOperations ops(view, counter::countfile::pathFromText(file), QLocale(locale));
@@ -293,11 +282,11 @@ void TestCounterOperations::countOperation_refusal_fieldsInPlace()
 
 void TestCounterOperations::countOperation_fileEditedMeanwhile_isOverwritten()
 {
-    writeBytes(path(), "10\r\n");
+    QVERIFY(writeBytes(path(), "10\r\n"));
     FakeView view;
     counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
     ops.startupLoad();
-    writeBytes(path(), "500\r\nnot shown\r\n");
+    QVERIFY(writeBytes(path(), "500\r\nnot shown\r\n"));
     ops.countOperation();
     QCOMPARE(view.text, QStringLiteral("11"));
     QCOMPARE(readBytes(path()), QByteArray("11\r\n"));
@@ -305,7 +294,7 @@ void TestCounterOperations::countOperation_fileEditedMeanwhile_isOverwritten()
 
 void TestCounterOperations::countOperation_severalLines_leavesOneLine()
 {
-    writeBytes(path(), "3\r\n4\r\n5\r\n");
+    QVERIFY(writeBytes(path(), "3\r\n4\r\n5\r\n"));
     FakeView view;
     counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
     ops.startupLoad();
@@ -470,11 +459,11 @@ void TestCounterOperations::firstPress_afterStart()
         ops->countOperation();
     } else if (follow == "write 2000, press") {
         // The press reads the file again: no need to start anew.
-        writeBytes(path(), "2000\r\n");
+        QVERIFY(writeBytes(path(), "2000\r\n"));
         ops->countOperation();
     } else if (follow.startsWith("write ")) {
         ops.reset(); // the program closed
-        writeBytes(path(), follow.mid(6).toLatin1() + "\r\n");
+        QVERIFY(writeBytes(path(), follow.mid(6).toLatin1() + "\r\n"));
         ops = std::make_unique<counter::CounterOperations>(view, countPath(), QLocale(locale));
         ops->startupLoad();
         ops->countOperation();
@@ -558,7 +547,7 @@ void TestCounterOperations::closing()
     QFETCH(bool, closes);
     QFETCH(QByteArray, fileAfter);
 
-    writeBytes(path(), "41\r\n");
+    QVERIFY(writeBytes(path(), "41\r\n"));
     const auto release = qScopeGuard([this] { entries::release(path()); });
     FakeView view;
     view.answerCloseYes = answerStay;
@@ -616,7 +605,7 @@ void TestCounterOperations::reset()
     QFETCH(QString, before);
     QFETCH(bool, yes);
     QFETCH(QStringList, events);
-    writeBytes(path(), "37\r\n");
+    QVERIFY(writeBytes(path(), "37\r\n"));
     FakeView view;
     view.text = before;
     view.answerYes = yes;
@@ -629,7 +618,7 @@ void TestCounterOperations::reset()
 
 void TestCounterOperations::reset_thenProgramEnds_nextStartShowsOldCount()
 {
-    writeBytes(path(), "41\r\n");
+    QVERIFY(writeBytes(path(), "41\r\n"));
     {
         FakeView view;
         counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
@@ -646,7 +635,7 @@ void TestCounterOperations::reset_thenProgramEnds_nextStartShowsOldCount()
 
 void TestCounterOperations::reset_repairsEmptyCount()
 {
-    writeBytes(path(), "");
+    QVERIFY(writeBytes(path(), ""));
     FakeView view;
     counter::CounterOperations ops(view, countPath(), QLocale(QLocale::Turkish));
     ops.startupLoad();

@@ -1,3 +1,4 @@
+#include "countfiles.h"
 #include "countfile.h"
 #include "countfile_p.h"
 #include "entries.h"
@@ -16,22 +17,10 @@ namespace countfile = counter::countfile;
 
 namespace {
 
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
 constexpr int number(ErrorNumber n) { return static_cast<int>(n); }
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
 
 // A stream that hands out its data in small pieces and then fails every
 // further read: reading past the first line shows up as an error.
@@ -215,7 +204,7 @@ void TestCountFile::readFirstField()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, expected);
-    writeBytes(path(), content);
+    QVERIFY(writeBytes(path(), content));
     QCOMPARE(countfile::readFirstField(countPath()), expected);
 }
 
@@ -248,7 +237,7 @@ void TestCountFile::readFirstField_fails()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, error);
-    writeBytes(path(), content);
+    QVERIFY(writeBytes(path(), content));
     try {
         countfile::readFirstField(countPath());
         QFAIL("no error raised");
@@ -316,7 +305,7 @@ void TestCountFile::readCount_digitsInFile()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, digits);
-    writeBytes(path(), content);
+    QVERIFY(writeBytes(path(), content));
     QCOMPARE(countfile::readCount(countPath()).digitsInFile, digits);
 }
 
@@ -368,7 +357,7 @@ void TestCountFile::rewrite_exactLineAndNothingElse()
     QFETCH(QString, text);
     QFETCH(QByteArray, after);
     if (!before.isEmpty())
-        writeBytes(path(), before);
+        QVERIFY(writeBytes(path(), before));
     countfile::Rewrite rewrite(countPath());
     rewrite.open();
     rewrite.writeLineAndCommit(text);
@@ -382,7 +371,7 @@ void TestCountFile::rewrite_keepsPermissions()
 {
     if (!entries::has("fifo"))
         QSKIP("no POSIX permission bits on this system");
-    writeBytes(path(), "1\r\n");
+    QVERIFY(writeBytes(path(), "1\r\n"));
     const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
     QVERIFY(QFile::setPermissions(path(), perms));
     countfile::Rewrite rewrite(countPath());
@@ -398,7 +387,7 @@ void TestCountFile::rewrite_throughSymlink_keepsLink()
     if (!entries::has("link-file"))
         QSKIP("no symbolic links on this system");
     const QString real = m_dir->filePath("real.txt");
-    writeBytes(real, "7\r\n");
+    QVERIFY(writeBytes(real, "7\r\n"));
     QVERIFY(QFile::link(real, path()));
     countfile::Rewrite rewrite(countPath());
     rewrite.open();
@@ -478,7 +467,7 @@ void TestCountFile::rewrite_open_refuses()
 
 void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
 {
-    writeBytes(path(), "5\r\n");
+    QVERIFY(writeBytes(path(), "5\r\n"));
     {
         countfile::Rewrite rewrite(countPath());
         rewrite.open();
@@ -576,7 +565,7 @@ void TestCountFile::rewrite_markedFile_namesItsMarks()
 // becomes is a plain one.
 void TestCountFile::rewrite_temporaryFile_hiddenUntilInPlace()
 {
-    writeBytes(path(), "5\r\n");
+    QVERIFY(writeBytes(path(), "5\r\n"));
     {
         countfile::Rewrite rewrite(countPath());
         rewrite.open();
@@ -619,7 +608,7 @@ void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace()
     const QString folder = m_dir->filePath(QStringLiteral("refusing"));
     const QString file = folder + QStringLiteral("/dorvenya.txt");
     QVERIFY(QDir().mkpath(folder));
-    writeBytes(file, before);
+    QVERIFY(writeBytes(file, before));
     if (throughLink)
         QVERIFY(QFile::link(file, path()));
     const QString counted = throughLink ? path() : file;
@@ -765,7 +754,7 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles()
         const QString name = QString(entry.mid(2)).replace("{save}", save);
         const QString at = dir.filePath(name);
         if (kind == 'o' || kind == 'f' || kind == 'h' || kind == 'u') {
-            writeBytes(at, "5\r\n");
+            QVERIFY(writeBytes(at, "5\r\n"));
         } else if (kind == 'd') {
             QVERIFY(dir.mkdir(name));
         } else if (kind == 's') {

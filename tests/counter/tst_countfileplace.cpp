@@ -1,3 +1,4 @@
+#include "countfiles.h"
 #include "countfileplace.h"
 #include "counteroperations.h"
 #include "countfile.h"
@@ -19,22 +20,11 @@
 
 namespace {
 
-const QByteArray none = "<none>";
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return none;
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+// A file that is not there.
+const QByteArray none = testsupport::unreadable;
 
 } // namespace
 
@@ -117,10 +107,10 @@ void TestCountFilePlace::choose()
 
     QVERIFY(QDir().mkpath(root()));
     if (rootBefore != none)
-        writeBytes(QDir(root()).filePath("dorvenya.txt"), rootBefore);
+        QVERIFY(writeBytes(QDir(root()).filePath("dorvenya.txt"), rootBefore));
     if (redirectedBefore != none) {
         QVERIFY(QDir().mkpath(redirect()));
-        writeBytes(QDir(redirect()).filePath("dorvenya.txt"), redirectedBefore);
+        QVERIFY(writeBytes(QDir(redirect()).filePath("dorvenya.txt"), redirectedBefore));
     }
     if (!rootTakesFiles)
         QVERIFY(entries::make("refusing-folder", root()));
@@ -165,7 +155,7 @@ void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
     QVERIFY(QDir().mkpath(root()));
     QVERIFY(entries::make(kind, QDir(root()).filePath("dorvenya.txt"), "1250\r\n"));
     // A file where the redirect folder's parent should be.
-    writeBytes(m_dir->filePath("Local"), "in the way");
+    QVERIFY(writeBytes(m_dir->filePath("Local"), "in the way"));
     QVERIFY(entries::make("refusing-folder", root()));
 
     const std::filesystem::path path = counter::chooseCountFile(root(), redirect());
@@ -196,7 +186,7 @@ void TestCountFilePlace::choose_twoFirstStartsAtOnce_sameFile()
         counter::countfile::pathFromText(QDir(redirect()).filePath(QStringLiteral("dorvenya.txt")));
     for (int round = 0; round < 40; ++round) {
         QVERIFY(QDir().mkpath(root()));
-        writeBytes(QDir(root()).filePath("dorvenya.txt"), "1250\r\n");
+        QVERIFY(writeBytes(QDir(root()).filePath("dorvenya.txt"), "1250\r\n"));
         QVERIFY(entries::make("refusing-folder", root()));
 
         std::filesystem::path chosen[2];

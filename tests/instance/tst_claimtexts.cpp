@@ -2,6 +2,7 @@
 // unguarded: shown in the program's own message box, naming the file the
 // user can look for.
 #include "claimtexts.h"
+#include "keyboard.h"
 #include "messageboxes.h"
 #include "pathbreaks.h"
 
@@ -18,6 +19,10 @@ class TestClaimTexts : public QObject {
   private slots:
     void shownTexts_nameWhatTheyTellOf_data();
     void shownTexts_nameWhatTheyTellOf();
+
+  private:
+    // As the program makes it, before any box.
+    ui::Keyboard m_keyboard;
 };
 
 void TestClaimTexts::shownTexts_nameWhatTheyTellOf_data() {

@@ -1,5 +1,6 @@
 // One program per count file: the guard's claims, made by this test and by
 // other processes started as the program would be, some of them killed.
+#include "countfiles.h"
 #include "onlyprogram.h"
 
 #include <QDir>
@@ -22,6 +23,9 @@ using Claim = instance::OnlyProgram::Claim;
 
 namespace {
 
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
 // The path as the program has it: the system's own bytes.
 std::filesystem::path fs(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -38,17 +42,6 @@ qint64 lockHolder(const QString& path) {
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
                                   QDir::System);
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(cannot read)");
 }
 
 // Another user, as root can start a program: the user's id, a copy of the
@@ -203,7 +196,7 @@ void TestOnlyProgram::firstStart_holds() {
 }
 
 void TestOnlyProgram::secondStart_asksHolderToComeForwardAndEnds() {
-    writeFile(path(), "7\r\n");
+    QVERIFY(writeBytes(path(), "7\r\n"));
 
     OnlyProgram guard(fs(path()));
     QSignalSpy asked(&guard, &OnlyProgram::comeForwardRequested);
@@ -214,7 +207,7 @@ void TestOnlyProgram::secondStart_asksHolderToComeForwardAndEnds() {
         QVERIFY(second.finishedWith(0));
         QCOMPARE(asked.size(), i);
     }
-    QCOMPARE(readFile(path()), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(path()), QByteArray("7\r\n"));
 }
 
 void TestOnlyProgram::killedHolder_nextStartTakesOver() {
@@ -275,7 +268,7 @@ void TestOnlyProgram::lockNobodyHolds() {
     content.replace("PID", QByteArray::number(other.process().processId()));
     const bool self = content.contains("SELF");
     content.replace("SELF", QByteArray::number(QCoreApplication::applicationPid()));
-    writeFile(lockName(), content);
+    QVERIFY(writeBytes(lockName(), content));
     QFile lock(lockName());
     QVERIFY(lock.open(QIODevice::ReadWrite));
     QVERIFY(lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
@@ -309,7 +302,7 @@ void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten_data() {
 void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
     QFETCH(bool, hardLink);
     const QString other = hardLink ? path() : m_dir->filePath(QStringLiteral("other.txt"));
-    writeFile(other, "1234\r\n");
+    QVERIFY(writeBytes(other, "1234\r\n"));
     if (hardLink)
         QCOMPARE(::link(QFile::encodeName(other).constData(),
                         QFile::encodeName(requestName()).constData()),
@@ -324,7 +317,7 @@ void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
     Start second(path());
     QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(readFile(other), QByteArray("1234\r\n"));
+    QCOMPARE(readBytes(other), QByteArray("1234\r\n"));
 }
 
 // A second name of the count file at the lock's name (a hard link another
@@ -332,7 +325,7 @@ void TestOnlyProgram::leftoverAtTheRequestName_isNeverWritten() {
 // emptied, nor written, nor given the lock's mode; at release only that
 // name goes.
 void TestOnlyProgram::countFileLinkedAtTheLockName_isNeverChanged() {
-    writeFile(path(), "40\r\n");
+    QVERIFY(writeBytes(path(), "40\r\n"));
     QCOMPARE(::chmod(QFile::encodeName(path()).constData(), 0664), 0);
     QCOMPARE(
         ::link(QFile::encodeName(path()).constData(), QFile::encodeName(lockName()).constData()),
@@ -340,7 +333,7 @@ void TestOnlyProgram::countFileLinkedAtTheLockName_isNeverChanged() {
     {
         OnlyProgram guard(fs(path()));
         QCOMPARE(guard.claim(), Claim::Held);
-        QCOMPARE(readFile(path()), QByteArray("40\r\n"));
+        QCOMPARE(readBytes(path()), QByteArray("40\r\n"));
         QCOMPARE(QFileInfo(path()).permissions(),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                      QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -348,7 +341,7 @@ void TestOnlyProgram::countFileLinkedAtTheLockName_isNeverChanged() {
         Start second(path());
         QCOMPARE(second.firstLine(), QStringLiteral("forwarded"));
     }
-    QCOMPARE(readFile(path()), QByteArray("40\r\n"));
+    QCOMPARE(readBytes(path()), QByteArray("40\r\n"));
     QVERIFY(!QFileInfo::exists(lockName()));
 }
 
@@ -400,7 +393,7 @@ void TestOnlyProgram::strangeFileAtAName() {
 
     const QString name = where == "lock" ? lockName() : requestName();
     const QString other = m_dir->filePath(QStringLiteral("other.txt"));
-    writeFile(other, "1234\r\n");
+    QVERIFY(writeBytes(other, "1234\r\n"));
     QFile::remove(name);
     if (what == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
@@ -422,7 +415,7 @@ void TestOnlyProgram::strangeFileAtAName() {
         QCOMPARE(third.firstLine(), QStringLiteral("forwarded"));
         QCOMPARE(second.nextLine(), QStringLiteral("forward"));
     }
-    QCOMPARE(readFile(other), QByteArray("1234\r\n"));
+    QCOMPARE(readBytes(other), QByteArray("1234\r\n"));
     // Nothing another made is removed.
     QVERIFY(QFileInfo(name).isSymLink() || QFileInfo(name).exists());
     if (!holder)
@@ -468,7 +461,7 @@ void TestOnlyProgram::lockRemovedUnderHolder() {
     const auto wake = qScopeGuard([holderPid] { ::kill(holderPid, SIGCONT); });
     if (replaced) {
         const QString copy = m_dir->filePath(QStringLiteral("copy"));
-        writeFile(copy, "0\nreplaced\n0\n");
+        QVERIFY(writeBytes(copy, "0\nreplaced\n0\n"));
         QCOMPARE(::rename(QFile::encodeName(copy).constData(),
                           QFile::encodeName(lockName()).constData()),
                  0);
@@ -504,7 +497,7 @@ void TestOnlyProgram::lockReplacedUnderStart_data() {
 // holds the file at the name or none, never the one that was replaced.
 void TestOnlyProgram::lockReplacedUnderStart() {
     QFETCH(bool, heldByAnother);
-    writeFile(lockName(), "0\nleft\n0\n");
+    QVERIFY(writeBytes(lockName(), "0\nleft\n0\n"));
     std::unique_ptr<Start> other;
     QString replacement = m_dir->filePath(QStringLiteral("replacement"));
     if (heldByAnother) {
@@ -518,7 +511,7 @@ void TestOnlyProgram::lockReplacedUnderStart() {
         // keeps holding the file that took this one's name.
         QCOMPARE(::kill(pid_t(other->process().processId()), SIGSTOP), 0);
     } else {
-        writeFile(replacement, "0\nreplacement\n0\n");
+        QVERIFY(writeBytes(replacement, "0\nreplacement\n0\n"));
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REPLACEONLOCK));
@@ -593,7 +586,7 @@ void TestOnlyProgram::otherPath() {
     const QString folder = m_dir->filePath(QStringLiteral("home"));
     QVERIFY(QDir().mkpath(folder));
     const QString countFile = folder + QStringLiteral("/dorvenya.txt");
-    writeFile(countFile, "");
+    QVERIFY(writeBytes(countFile, ""));
 
     QString other;
     if (how == "other folder") {
@@ -813,7 +806,7 @@ void TestOnlyProgram::otherUsersFiles() {
     for (const QString& open : {m_work.path(), m_dir->path()})
         QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0755), 0);
     const QString countFile = shared + QStringLiteral("/dorvenya.txt");
-    writeFile(countFile, "20\r\n");
+    QVERIFY(writeBytes(countFile, "20\r\n"));
     const bool privateFile = how.endsWith("private file");
     QCOMPARE(::chmod(QFile::encodeName(countFile).constData(), privateFile ? 0644 : 0666), 0);
     QCOMPARE(::chmod(QFile::encodeName(shared).constData(), how == "no new file" ? 0555
@@ -850,7 +843,7 @@ void TestOnlyProgram::otherUsersFiles() {
                                      QFileDevice::FileModificationTime));
         }
     } else if (how.endsWith("lock")) {
-        writeFile(lock, "1\nroot\n0\n");
+        QVERIFY(writeBytes(lock, "1\nroot\n0\n"));
         QCOMPARE(
             ::chmod(QFile::encodeName(lock).constData(), how.startsWith("read-only") ? 0444 : 0600),
             0);
@@ -897,7 +890,7 @@ void TestOnlyProgram::otherUsersFiles() {
         if (!name.endsWith(QStringLiteral("~dorvenya-ask")))
             QVERIFY2(QFileInfo::exists(shared + QLatin1Char('/') + name), qPrintable(name));
     }
-    QCOMPARE(readFile(countFile), QByteArray("20\r\n"));
+    QCOMPARE(readBytes(countFile), QByteArray("20\r\n"));
 }
 
 void TestOnlyProgram::twoStarts_meet_data() {

@@ -1,8 +1,10 @@
 // What assistive technology gets from the main window: the three pictures as
 // images that carry the prayer's text, and the count after a press.
+#include "mainwindowfixture.h"
+#include "countfiles.h"
 #include "countfile.h"
 #include "fakemessageboxes.h"
-#include "form1.h"
+#include "mainwindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -14,9 +16,11 @@
 
 #include <memory>
 
-using ui::Form1;
+using ui::MainWindow;
 
 namespace {
+
+using testsupport::readBytes;
 
 // The lines of one of the picture generator's data files, as this test's
 // own copy of the resource holds them.
@@ -25,11 +29,6 @@ QStringList dataLines(const QString& name) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -48,19 +47,20 @@ class TestAccessibility : public QObject {
     void countBox_readsTheCountAfterEnter();
 
   private:
-    Form1* openMain();
+    MainWindow* openMain();
     QAccessibleInterface* accessible(const char* name) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
     QString m_path;
     std::shared_ptr<FakeMessageBoxes> m_boxes;
-    QPointer<Form1> m_form;
+    QPointer<MainWindow> m_form;
 };
 
 void TestAccessibility::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
+    m_path = m_dir->countFilePath();
     m_boxes = std::make_shared<FakeMessageBoxes>();
 }
 
@@ -68,16 +68,8 @@ void TestAccessibility::cleanup() {
     delete m_form;
 }
 
-Form1* TestAccessibility::openMain() {
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("7\r\n") != 3)
-        return nullptr;
-    file.close();
-    m_form = new Form1(counter::countfile::pathFromText(m_path), m_boxes,
-                       QLocale(QLocale::Turkish, QLocale::Turkey));
-    m_form->show();
-    if (!QTest::qWaitForWindowActive(m_form))
-        return nullptr;
+MainWindow* TestAccessibility::openMain() {
+    m_form = m_main.open(m_path, "7\r\n", {.boxes = m_boxes});
     return m_form;
 }
 
@@ -94,12 +86,12 @@ void TestAccessibility::pictureBoxes_areImagesCarryingTheirText_data() {
     // Words with reading marks, as a screen reader must get them: the letter.
     QTest::addColumn<QStringList>("readAs");
 
-    QTest::newRow("basmala") << "Picture3" << "Besmele"
+    QTest::newRow("basmala") << "basmalaPicture" << "Besmele"
                              << "basmala.txt" << 1 << QStringList();
-    QTest::newRow("Arabic") << "Picture1" << "Duanın Arapçası"
+    QTest::newRow("Arabic") << "arabicPicture" << "Duanın Arapçası"
                             << "arabic.txt" << 5 << QStringList();
     QTest::newRow("transliteration")
-        << "Picture2" << "Duanın Latin harfleriyle okunuşu"
+        << "readingPicture" << "Duanın Latin harfleriyle okunuşu"
         << "transliteration.txt" << 7
         << QStringList{"Älâ seyyidinâ MuHammedinil-", "lezî tenHallü", "Úkadü",
                        "tüna'lu'", "Hüsnül havâtimi", "saHbihî", "bi Ädedi"};
@@ -136,10 +128,10 @@ void TestAccessibility::pictureBoxes_areImagesCarryingTheirText() {
 
 void TestAccessibility::pictureBoxes_keyboardPathUnchanged_data() {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<int>("tabs"); // from Text1, where the focus starts
-    QTest::newRow("Picture1") << "Picture1" << 4;
-    QTest::newRow("Picture2") << "Picture2" << 5;
-    QTest::newRow("Picture3") << "Picture3" << 6;
+    QTest::addColumn<int>("tabs"); // from countBox, where the focus starts
+    QTest::newRow("arabicPicture") << "arabicPicture" << 4;
+    QTest::newRow("readingPicture") << "readingPicture" << 5;
+    QTest::newRow("basmalaPicture") << "basmalaPicture" << 6;
 }
 
 // A picture holds the focus only when Tab brings it there; the window then
@@ -156,7 +148,7 @@ void TestAccessibility::pictureBoxes_keyboardPathUnchanged() {
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m_form);
     QVERIFY(window);
 
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Text1"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("countBox"));
     QVERIFY(iface->state().focusable);
     QVERIFY(!iface->state().focused);
 
@@ -170,21 +162,21 @@ void TestAccessibility::pictureBoxes_keyboardPathUnchanged() {
     QCOMPARE(focused->role(), QAccessible::Graphic);
 
     QTest::keyClick(picture, Qt::Key_Return);
-    QCOMPARE(readFile(m_path), QByteArray("8\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("8\r\n"));
     QCOMPARE(QApplication::focusWidget(), picture);
 }
 
 void TestAccessibility::countBox_readsTheCountAfterEnter() {
     QVERIFY(openMain());
-    auto* text1 = m_form->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    QVERIFY(text1);
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(text1);
+    auto* countBox = m_form->findChild<QLineEdit*>(QStringLiteral("countBox"));
+    QVERIFY(countBox);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(countBox);
     QVERIFY(iface);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Sayı"));
     QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("7"));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(readFile(m_path), QByteArray("8\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("8\r\n"));
     QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("8"));
     QAccessibleTextInterface* text = iface->textInterface();
     QVERIFY(text);

@@ -3,10 +3,12 @@
 // rest: the real boxes, on the screen this run has (ctest gives a small
 // screen at a large scale, where the boxes are narrow).
 
+#include "keyboard.h"
+#include "countfiles.h"
 #include "countfile.h"
 #include "entries.h"
 #include "fakemessageboxes.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "messageboxes.h"
 #include "pathbreaks.h"
 #include "runtimeerror.h"
@@ -127,6 +129,8 @@ class TestBoxPaths : public QObject {
     // The close question with the path it names: the program's own text.
     QString closeQuestion(const QString& path);
 
+    // As the program makes it, before any window.
+    ui::Keyboard m_keyboard;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -144,16 +148,13 @@ QString TestBoxPaths::closeQuestion(const QString& path) {
     // The press shows 42 and its save fails; so does the one at the close,
     // which asks.
     const QString here = m_dir->filePath(QStringLiteral("dorvenya.txt"));
-    {
-        QFile file(here);
-        if (!file.open(QIODevice::WriteOnly) || file.write("41\r\n") != 4)
-            return {};
-    }
+    if (!testsupport::writeBytes(here, "41\r\n"))
+        return {};
     auto boxes = std::make_shared<FakeMessageBoxes>();
-    QPointer<ui::Form1> form = new ui::Form1(counter::countfile::pathFromText(here), boxes,
+    QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(here), boxes,
                                              QLocale(QLocale::Turkish, QLocale::Turkey));
     const bool failing = entries::failSaves(here);
-    form->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    form->findChild<QPushButton*>(QStringLiteral("sayButton"))->click();
     form->close();
     entries::release(here);
     if (!failing)

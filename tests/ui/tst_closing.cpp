@@ -1,9 +1,11 @@
 // Closing the main window while the count it shows is not in the count file
 // (its save failed): the close saves it once more, and where that fails too
 // it asks, through the real window and its real message box.
+#include "keyboard.h"
+#include "countfiles.h"
 #include "countfile.h"
 #include "entries.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "messageboxes.h"
 
 #include <QAbstractButton>
@@ -24,6 +26,9 @@
 #include <functional>
 
 namespace {
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // Runs answer on the message box once it shows; counts the boxes answered.
 int boxesShown = 0;
@@ -62,11 +67,6 @@ QString shownText(QMessageBox* box) {
     return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<not accessible>");
 }
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 class TestClosing : public QObject {
@@ -75,6 +75,10 @@ class TestClosing : public QObject {
   private slots:
     void closeWithUnsavedCount_data();
     void closeWithUnsavedCount();
+
+  private:
+    // As the program makes it, before any window.
+    ui::Keyboard m_keyboard;
 };
 
 void TestClosing::closeWithUnsavedCount_data() {
@@ -105,21 +109,18 @@ void TestClosing::closeWithUnsavedCount() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("dorvenya.txt"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("41\r\n") == 4);
-    }
+    QVERIFY(writeBytes(path, "41\r\n"));
     const auto release = qScopeGuard([&path] { entries::release(path); });
-    QPointer<ui::Form1> form = new ui::Form1(counter::countfile::pathFromText(path),
+    QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(path),
                                              std::make_shared<ui::QtMessageBoxes>(),
                                              QLocale(QLocale::Turkish, QLocale::Turkey));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    auto* text1 = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    auto* say = form->findChild<QPushButton*>(QStringLiteral("Command2"));
-    auto* kapat = form->findChild<QPushButton*>(QStringLiteral("Command3"));
-    QVERIFY(text1 && say && kapat);
-    QCOMPARE(text1->text(), QStringLiteral("41"));
+    auto* countBox = form->findChild<QLineEdit*>(QStringLiteral("countBox"));
+    auto* say = form->findChild<QPushButton*>(QStringLiteral("sayButton"));
+    auto* kapat = form->findChild<QPushButton*>(QStringLiteral("closeButton"));
+    QVERIFY(countBox && say && kapat);
+    QCOMPARE(countBox->text(), QStringLiteral("41"));
 
     // The press: 42 shows, its save fails, the error box is answered.
     QVERIFY(entries::failSaves(path));
@@ -131,11 +132,11 @@ void TestClosing::closeWithUnsavedCount() {
     });
     say->click();
     QCOMPARE(error, QStringLiteral("Hata"));
-    QCOMPARE(text1->text(), QStringLiteral("42"));
+    QCOMPARE(countBox->text(), QStringLiteral("42"));
     if (!stillFails) {
         entries::release(path);
         // Read once the holder has let go: on Windows it shares nothing.
-        QCOMPARE(readFile(path), QByteArray("41\r\n"));
+        QCOMPARE(readBytes(path), QByteArray("41\r\n"));
     }
 
     const auto close = [&] {
@@ -163,12 +164,12 @@ void TestClosing::closeWithUnsavedCount() {
     if (answer == "Evet") {
         QVERIFY(!form.isNull());
         QVERIFY(form->isVisible());
-        QCOMPARE(readFile(path), QByteArray("41\r\n"));
+        QCOMPARE(readBytes(path), QByteArray("41\r\n"));
         close(); // the cause mended
         QCOMPARE(boxesShown, 1);
     }
     QTRY_VERIFY(form.isNull());
-    QCOMPARE(readFile(path), fileAfter);
+    QCOMPARE(readBytes(path), fileAfter);
 }
 
 QTEST_MAIN(TestClosing)

@@ -3,9 +3,11 @@
 // Keys are sent to a window as the window system sends them: to its QWindow,
 // which hands them to its focused widget.
 
+#include "mainwindowfixture.h"
+#include "countfiles.h"
 #include "countfile.h"
-#include "form1.h"
-#include "form2.h"
+#include "mainwindow.h"
+#include "helpwindow.h"
 #include "messageboxes.h"
 #include "systemkeys.h"
 #include "windowkeys.h"
@@ -31,6 +33,8 @@
 
 namespace {
 
+using testsupport::readBytes;
+
 enum class Arrival {
     Once,             // down and up
     X11SameTime,      // held: release and press pairs at one time, unmarked
@@ -39,11 +43,6 @@ enum class Arrival {
     ReleaseElsewhere, // down in one window, up in another
     AfterStrayUp,     // down 25 ms after a release the window saw without its press
 };
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Steps run one by one from the event loop. A step that opens a modal box
 // returns only when the box closes, so the steps after it are scheduled
@@ -129,7 +128,7 @@ QWindow* focusWindow() {
         return focus;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("Form1") && w->isVisible()) {
+        if (w->objectName() == QLatin1String("MainWindow") && w->isVisible()) {
             w->activateWindow();
             return w->windowHandle();
         }
@@ -177,7 +176,7 @@ class TestHeldKeys : public QObject {
     void keysTypedWhileBusy_leaveTheBoxOpen();
 
   private:
-    ui::Form1* openMain(const QByteArray& content, bool readOnly = false);
+    ui::MainWindow* openMain(const QByteArray& content, bool readOnly = false);
     Outcome outcome() const;
     // The key as the window system gives it: down in the window that has
     // the focus; its repeats and its release wherever the focus is then, or
@@ -186,58 +185,40 @@ class TestHeldKeys : public QObject {
     void type(Script& script, int key, Arrival arrival, std::function<QWindow*()> upWindow = {},
               Outcome* beforeUp = nullptr);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
     QString m_path;
-    QPointer<ui::Form1> m_form;
+    QPointer<ui::MainWindow> m_form;
     KeyClock m_clock;
 };
 
 void TestHeldKeys::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
+    m_path = m_dir->countFilePath();
 }
 
 void TestHeldKeys::cleanup() {
-    while (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("Form1") || w->objectName() == QLatin1String("Form2"))
-            w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_VERIFY(m_form.isNull());
+    QVERIFY(m_main.closeAll());
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-ui::Form1* TestHeldKeys::openMain(const QByteArray& content, bool readOnly) {
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return nullptr;
-    }
-    if (readOnly && !QFile::setPermissions(m_path, QFile::ReadOwner))
-        return nullptr;
-    m_form = new ui::Form1(counter::countfile::pathFromText(m_path),
-                           std::make_shared<ui::QtMessageBoxes>(),
-                           QLocale(QLocale::Turkish, QLocale::Turkey));
-    m_form->show();
-    if (!QTest::qWaitForWindowActive(m_form))
-        return nullptr;
+ui::MainWindow* TestHeldKeys::openMain(const QByteArray& content, bool readOnly) {
+    m_form = m_main.open(m_path, content, {.readOnly = readOnly});
     return m_form;
 }
 
 Outcome TestHeldKeys::outcome() const {
     Outcome o;
     o.mainOpen = m_form && m_form->isVisible();
-    o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text()
+    o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text()
                      : QStringLiteral("<closed>");
-    o.saved = readFile(m_path);
+    o.saved = readBytes(m_path);
     o.helpOpen = m_form && m_form->helpWindow() && m_form->helpWindow()->isVisible();
     if (!m_form) {
         const auto windows = QApplication::topLevelWidgets();
         for (QWidget* w : windows)
-            o.helpOpen |= w->objectName() == QLatin1String("Form2") && w->isVisible();
+            o.helpOpen |= w->objectName() == QLatin1String("HelpWindow") && w->isVisible();
     }
     if (QMessageBox* box = shownBox())
         o.box = box->windowTitle();
@@ -401,17 +382,19 @@ void TestHeldKeys::buttonKeys() {
 
     const bool completion = focus == QLatin1String("Tamam");
     const bool at4444 = completion || focus == QLatin1String("Say at 4444");
-    ui::Form1* form = openMain(at4444 ? "4444\r\n" : "500\r\n");
+    ui::MainWindow* form = openMain(at4444 ? "4444\r\n" : "500\r\n");
     QVERIFY(form);
     const auto button = [this](const char* name) {
         return m_form->findChild<QPushButton*>(QLatin1String(name));
     };
-    const QHash<QString, const char*> mainButtons = {{QStringLiteral("Say"), "Command2"},
-                                                     {QStringLiteral("Say at 4444"), "Command2"},
-                                                     {QStringLiteral("Sil"), "Command1"},
-                                                     {QStringLiteral("Yardım"), "Command4"},
-                                                     {QStringLiteral("Kapat"), "Command3"}};
-    const bool inMain = mainButtons.contains(focus);
+    // A main window's button, by the caption it shows.
+    QPushButton* mainTarget = nullptr;
+    const QString mainCaption =
+        focus == QLatin1String("Say at 4444") ? QStringLiteral("Say") : focus;
+    for (QPushButton* b : m_form->findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == mainCaption)
+            mainTarget = b;
+    const bool inMain = mainTarget != nullptr;
     const bool releaseElsewhere = arrival == Arrival::ReleaseElsewhere;
 
     Script script;
@@ -419,28 +402,28 @@ void TestHeldKeys::buttonKeys() {
     if (inMain) {
         if (releaseElsewhere) {
             // The help window open behind the main window, for the key to come up in.
-            button("Command4")->click();
+            button("helpButton")->click();
             QVERIFY(m_form->helpWindow() && QTest::qWaitForWindowActive(m_form->helpWindow()));
             m_form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_form));
-            QPointer<ui::Form2> help = m_form->helpWindow();
+            QPointer<ui::HelpWindow> help = m_form->helpWindow();
             upWindow = [help] { return help ? help->windowHandle() : nullptr; };
         }
-        QPushButton* target = button(mainButtons.value(focus));
+        QPushButton* target = mainTarget;
         target->setFocus();
         QCOMPARE(QApplication::focusWidget(), target);
     } else if (focus == QLatin1String("help's Kapat")) {
-        button("Command4")->click();
-        QPointer<ui::Form2> help = m_form->helpWindow();
+        button("helpButton")->click();
+        QPointer<ui::HelpWindow> help = m_form->helpWindow();
         QVERIFY(help && QTest::qWaitForWindowActive(help));
-        auto* kapat2 = help->findChild<QPushButton*>(QStringLiteral("Kapat2"));
-        kapat2->setFocus();
-        QCOMPARE(QApplication::focusWidget(), kapat2);
+        auto* helpClose = help->findChild<QPushButton*>(QStringLiteral("closeButton"));
+        helpClose->setFocus();
+        QCOMPARE(QApplication::focusWidget(), helpClose);
     } else {
         // A box opened with the mouse: "Sil" asks, "Say" at 4444 congratulates.
         // As a click with the mouse, which also gives the button the focus.
         script.act([button, completion] {
-            QPushButton* opener = button(completion ? "Command2" : "Command1");
+            QPushButton* opener = button(completion ? "sayButton" : "resetButton");
             opener->setFocus();
             opener->click();
         });
@@ -458,7 +441,7 @@ void TestHeldKeys::buttonKeys() {
         });
     }
     if (!inMain && releaseElsewhere) {
-        QPointer<ui::Form1> main = m_form;
+        QPointer<ui::MainWindow> main = m_form;
         upWindow = [main] { return main ? main->windowHandle() : nullptr; };
     }
     QString focused;
@@ -503,12 +486,12 @@ void TestHeldKeys::helpWindow_heldSpaceTypesOn_data() {
 // any held letter does: it presses no button there.
 void TestHeldKeys::helpWindow_heldSpaceTypesOn() {
     QFETCH(bool, flagged);
-    ui::Form1* form = openMain("500\r\n");
+    ui::MainWindow* form = openMain("500\r\n");
     QVERIFY(form);
-    form->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
-    QPointer<ui::Form2> help = form->helpWindow();
+    form->findChild<QPushButton*>(QStringLiteral("helpButton"))->click();
+    QPointer<ui::HelpWindow> help = form->helpWindow();
     QVERIFY(help && QTest::qWaitForWindowActive(help));
-    auto* f2 = help->findChild<QPlainTextEdit*>(QStringLiteral("F2"));
+    auto* f2 = help->findChild<QPlainTextEdit*>(QStringLiteral("troubleBox"));
     f2->setFocus();
     f2->moveCursor(QTextCursor::End);
     const QString before = f2->toPlainText();
@@ -538,11 +521,11 @@ void TestHeldKeys::helpWindow_earlierPressDoesNotClose_data() {
 // next press, on "Yardım", raises the help window and comes up there.
 void TestHeldKeys::helpWindow_earlierPressDoesNotClose() {
     QFETCH(int, key);
-    ui::Form1* form = openMain("500\r\n");
+    ui::MainWindow* form = openMain("500\r\n");
     QVERIFY(form);
-    auto* yardim = form->findChild<QPushButton*>(QStringLiteral("Command4"));
+    auto* yardim = form->findChild<QPushButton*>(QStringLiteral("helpButton"));
     yardim->click();
-    QPointer<ui::Form2> help = form->helpWindow();
+    QPointer<ui::HelpWindow> help = form->helpWindow();
     QVERIFY(help && QTest::qWaitForWindowActive(help));
 
     const quint64 start = m_clock.now();
@@ -560,7 +543,7 @@ void TestHeldKeys::helpWindow_earlierPressDoesNotClose() {
     // The release would act once held back for a moment: it does not.
     QVERIFY(letTimersDueWithin(300));
     QVERIFY(help && help->isVisible());
-    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("500"));
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(), QStringLiteral("500"));
 }
 
 void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen_data() {
@@ -584,21 +567,22 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
     QFETCH(int, key);
     QFETCH(bool, makingTheBox);
     // The file cannot be written: the count shows the error box.
-    ui::Form1* form = openMain("101\r\n", true);
+    ui::MainWindow* form = openMain("101\r\n", true);
     QVERIFY(form);
-    QWidget* text1 = form->findChild<QWidget*>(QStringLiteral("Text1"));
-    text1->setFocus();
+    QWidget* countBox = form->findChild<QWidget*>(QStringLiteral("countBox"));
+    countBox->setFocus();
 
     // The count's press keeps the program busy for 400 ms before it counts,
     // as a save waiting for another program's hold on the file does; or
     // the box takes 400 ms to show.
     struct Busy : QObject {
         bool makingTheBox = false;
+        QObject* busyOn = nullptr; // the widget whose key press keeps it busy
         quint64 makingSince = 0; // on the system's key clock
         bool closeCame = false;
         bool eventFilter(QObject* watched, QEvent* event) override {
             const bool box = qobject_cast<QMessageBox*>(watched) != nullptr;
-            if (event->type() == QEvent::KeyPress && !makingTheBox) {
+            if (event->type() == QEvent::KeyPress && !makingTheBox && watched == busyOn) {
                 QThread::msleep(400);
             } else if (event->type() == QEvent::Show && box && makingTheBox) {
                 makingSince = systemkeys::now();
@@ -610,14 +594,12 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
         }
     } busy;
     busy.makingTheBox = makingTheBox;
-    if (makingTheBox) {
-        // Seen before the program's own filter, installed earlier.
-        qApp->installEventFilter(&busy);
-        // The keys typed here on the clock of the system's own.
+    busy.busyOn = countBox;
+    // Seen before the program's keyboard, made earlier.
+    qApp->installEventFilter(&busy);
+    // The keys typed here on the clock of the system's own.
+    if (makingTheBox)
         m_clock.moveTo(systemkeys::now());
-    } else {
-        text1->installEventFilter(&busy);
-    }
 
     Script script;
     auto start = std::make_shared<quint64>();
@@ -639,8 +621,8 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
         script.waitFor([&typed, &busy] { return !typed || busy.closeCame; },
                        QStringLiteral("the close that Alt+F4 makes"));
     } else {
-        script.act([this, start, key, text1, &busy] {
-            text1->removeEventFilter(&busy);
+        script.act([this, start, key, &busy] {
+            busy.busyOn = nullptr;
             // Typed while the program was busy: the count's Enter came up at
             // 100 ms, this key went down at 200 ms and up at 300 ms.
             sendKey(focusWindow(), QEvent::KeyRelease, Qt::Key_Return, false, *start + 100);
@@ -680,7 +662,7 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
                                    script.failure()));
     QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
     QVERIFY(closedByNewKey);
-    QCOMPARE(readFile(m_path), QByteArray("101\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("101\r\n"));
     QVERIFY(m_form && m_form->isVisible());
 }
 

@@ -1,5 +1,7 @@
+#include "keyboard.h"
+#include "countfiles.h"
 #include "countfile.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "messageboxes.h"
 #include "windowkeys.h"
 
@@ -20,6 +22,9 @@
 #include <functional>
 
 namespace {
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 // Runs answer on the message box once it is shown by exec() and is the
 // active window: its buttons' Alt shortcuts act only then, and the window
@@ -74,11 +79,6 @@ void typeEnter() {
     enterKey(QTest::Release);
 }
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 class TestMessageBoxes : public QObject {
@@ -101,6 +101,8 @@ class TestMessageBoxes : public QObject {
     void enterAfterBox_countsAtOnce();
 
   private:
+    // As the program makes it, before any window.
+    ui::Keyboard m_keyboard;
     QWidget m_parent;
     ui::QtMessageBoxes m_boxes;
 };
@@ -292,19 +294,16 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("dorvenya.txt"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(saved) == saved.size());
-    }
+    QVERIFY(writeBytes(path, saved));
     if (readOnly)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
-    QPointer<ui::Form1> form = new ui::Form1(counter::countfile::pathFromText(path),
+    QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(path),
                                              std::make_shared<ui::QtMessageBoxes>(),
                                              QLocale(QLocale::Turkish, QLocale::Turkey));
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form, 30000));
-    auto* text1 = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    QVERIFY(text1);
+    auto* countBox = form->findChild<QLineEdit*>(QStringLiteral("countBox"));
+    QVERIFY(countBox);
 
     QString title, shown;
     bool closedByEnter = false;
@@ -314,7 +313,7 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     QTimer::singleShot(0, [] { enterKey(QTest::Press); });
     whenBoxShows([&](QMessageBox* box) {
         title = box->windowTitle();
-        shown = text1->text();
+        shown = countBox->text();
         // The keys go to the box once the window system has given it the focus.
         if (QTest::qWaitFor(
                 [box] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 30000)) {
@@ -344,7 +343,7 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form, 30000));
     typeEnter();
-    QCOMPARE(readFile(path), savedAfter);
+    QCOMPARE(readBytes(path), savedAfter);
     form->close();
     QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 30000);
 }

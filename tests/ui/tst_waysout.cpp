@@ -2,10 +2,12 @@
 // through the real windows and message boxes, with keys given to a window as
 // the window system gives them and clicks of the real mouse events.
 
+#include "mainwindowfixture.h"
+#include "countfiles.h"
 #include "countfile.h"
 #include "entries.h"
-#include "form1.h"
-#include "form2.h"
+#include "mainwindow.h"
+#include "helpwindow.h"
 #include "messageboxes.h"
 #include "windowkeys.h"
 #include "waysout.h"
@@ -27,10 +29,8 @@
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using testsupport::readBytes;
+using testsupport::writeBytes;
 
 QMessageBox* shownBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -95,7 +95,7 @@ class TestWaysOut : public QObject {
     void clickThenEnter_countsOn();
 
   private:
-    ui::Form1* openMain(const QByteArray& content, bool readOnly = false);
+    ui::MainWindow* openMain(const QByteArray& content, bool readOnly = false);
     QPushButton* mainButton(const char* name) const;
     Outcome outcome() const;
     // A key down and up again, given to the window that has the keyboard.
@@ -107,20 +107,21 @@ class TestWaysOut : public QObject {
     // One way out of the box: a key, the box's close, Alt+F4 or a click.
     void leave(QMessageBox* box, const QString& way);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
     // Owns what waits for a box in this test.
     std::unique_ptr<QObject> m_scope;
     QString m_path;
-    QPointer<ui::Form1> m_form;
+    QPointer<ui::MainWindow> m_form;
     KeyClock m_clock;
     // Boxes that showed where none should have, answered to go on.
     QStringList m_unexpected;
 };
 
 void TestWaysOut::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
+    m_path = m_dir->countFilePath();
     m_scope = std::make_unique<QObject>();
     m_unexpected.clear();
 }
@@ -128,31 +129,12 @@ void TestWaysOut::init() {
 void TestWaysOut::cleanup() {
     m_scope.reset();
     entries::release(m_path);
-    while (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("Form1") || w->objectName() == QLatin1String("Form2"))
-            w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_VERIFY(m_form.isNull());
+    QVERIFY(m_main.closeAll());
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-ui::Form1* TestWaysOut::openMain(const QByteArray& content, bool readOnly) {
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return nullptr;
-    }
-    if (readOnly && !QFile::setPermissions(m_path, QFile::ReadOwner))
-        return nullptr;
-    m_form = new ui::Form1(counter::countfile::pathFromText(m_path),
-                           std::make_shared<ui::QtMessageBoxes>(),
-                           QLocale(QLocale::Turkish, QLocale::Turkey));
-    m_form->show();
-    if (!QTest::qWaitForWindowActive(m_form))
-        return nullptr;
+ui::MainWindow* TestWaysOut::openMain(const QByteArray& content, bool readOnly) {
+    m_form = m_main.open(m_path, content, {.readOnly = readOnly});
     return m_form;
 }
 
@@ -163,12 +145,12 @@ QPushButton* TestWaysOut::mainButton(const char* name) const {
 Outcome TestWaysOut::outcome() const {
     Outcome o;
     o.mainOpen = m_form && m_form->isVisible();
-    o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text()
+    o.count = m_form ? m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text()
                      : QStringLiteral("<closed>");
-    o.saved = readFile(m_path);
+    o.saved = readBytes(m_path);
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
-        o.helpOpen |= w->objectName() == QLatin1String("Form2") && w->isVisible();
+        o.helpOpen |= w->objectName() == QLatin1String("HelpWindow") && w->isVisible();
     if (QMessageBox* box = shownBox())
         o.box = box->windowTitle();
     return o;
@@ -309,8 +291,7 @@ void TestWaysOut::everyWayOut_losesNothing() {
         content = "4444\r\n";
 
     if (alreadyRunning) {
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        QVERIFY(writeBytes(m_path, content));
     } else {
         QVERIFY(openMain(content, errorReport));
     }
@@ -318,8 +299,8 @@ void TestWaysOut::everyWayOut_losesNothing() {
         // The press shows 42, its save fails; the error box is answered.
         QVERIFY(entries::failSaves(m_path));
         whenBoxShows(m_scope.get(), [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
-        QTest::mouseClick(mainButton("Command2"), Qt::LeftButton);
-        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("42"));
+        QTest::mouseClick(mainButton("sayButton"), Qt::LeftButton);
+        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(), QStringLiteral("42"));
     }
 
     QString title;
@@ -334,9 +315,9 @@ void TestWaysOut::everyWayOut_losesNothing() {
     });
     // What opens the box, as the program does.
     if (box == QLatin1String("the reset question"))
-        QTest::mouseClick(mainButton("Command1"), Qt::LeftButton);
+        QTest::mouseClick(mainButton("resetButton"), Qt::LeftButton);
     else if (closeQuestion)
-        QTest::mouseClick(mainButton("Command3"), Qt::LeftButton);
+        QTest::mouseClick(mainButton("closeButton"), Qt::LeftButton);
     else if (box == QLatin1String("the notice of no lock"))
         ui::QtMessageBoxes().showMessage(m_form, QStringLiteral("Dikkat!"),
                                          ui::unguardedText(m_dir->path()));
@@ -344,7 +325,7 @@ void TestWaysOut::everyWayOut_losesNothing() {
         ui::QtMessageBoxes().showMessage(nullptr, QStringLiteral("Dikkat!"),
                                          ui::alreadyRunningText(m_path));
     else
-        QTest::mouseClick(mainButton("Command2"), Qt::LeftButton);
+        QTest::mouseClick(mainButton("sayButton"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     QVERIFY2(left, qPrintable(way + QStringLiteral(" left the box open")));
@@ -358,9 +339,9 @@ void TestWaysOut::everyWayOut_losesNothing() {
     if (closeQuestion) {
         // Closed again: the count it kept is saved.
         if (m_form)
-            QTest::mouseClick(mainButton("Command3"), Qt::LeftButton);
+            QTest::mouseClick(mainButton("closeButton"), Qt::LeftButton);
         QTRY_VERIFY(m_form.isNull());
-        QCOMPARE(readFile(m_path), finallySaved);
+        QCOMPARE(readBytes(m_path), finallySaved);
     }
 }
 
@@ -407,13 +388,13 @@ void TestWaysOut::clickThenEnter_countsOn() {
     if (kapat) {
         QVERIFY(entries::failSaves(m_path));
         whenBoxShows(m_scope.get(), [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
-        QTest::mouseClick(mainButton("Command2"), Qt::LeftButton);
-        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("42"));
+        QTest::mouseClick(mainButton("sayButton"), Qt::LeftButton);
+        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(), QStringLiteral("42"));
     }
-    const QHash<QString, const char*> names = {{QStringLiteral("Say"), "Command2"},
-                                               {QStringLiteral("Sil"), "Command1"},
-                                               {QStringLiteral("Yardım"), "Command4"},
-                                               {QStringLiteral("Kapat"), "Command3"}};
+    const QHash<QString, const char*> names = {{QStringLiteral("Say"), "sayButton"},
+                                               {QStringLiteral("Sil"), "resetButton"},
+                                               {QStringLiteral("Yardım"), "helpButton"},
+                                               {QStringLiteral("Kapat"), "closeButton"}};
     QPushButton* button = mainButton(names.value(clicked));
     QVERIFY(button);
     if (tabbedFirst) {
@@ -442,10 +423,10 @@ void TestWaysOut::clickThenEnter_countsOn() {
     }
     QTest::mouseClick(button, Qt::LeftButton);
     if (clicked == QStringLiteral("Yardım")) {
-        QPointer<ui::Form2> help = m_form->helpWindow();
+        QPointer<ui::HelpWindow> help = m_form->helpWindow();
         QVERIFY(help && QTest::qWaitForWindowActive(help));
         if (thenClicked == QLatin1String("Kapat"))
-            QTest::mouseClick(help->findChild<QPushButton*>(QStringLiteral("Kapat2")),
+            QTest::mouseClick(help->findChild<QPushButton*>(QStringLiteral("closeButton")),
                               Qt::LeftButton);
         else
             closeFromWindowSystem(help->windowHandle());
@@ -455,11 +436,11 @@ void TestWaysOut::clickThenEnter_countsOn() {
     QTRY_VERIFY(answered && !shownBox());
     if (kapat)
         entries::release(m_path);
-    QCOMPARE(readFile(m_path), savedBefore);
+    QCOMPARE(readBytes(m_path), savedBefore);
 
     enterInMain();
     enterInMain();
-    QTRY_COMPARE(readFile(m_path), savedAfter);
+    QTRY_COMPARE(readBytes(m_path), savedAfter);
     QCOMPARE(outcome(), (Outcome{countAfter, savedAfter, true, false, ""}));
     QVERIFY2(m_unexpected.isEmpty(), qPrintable(m_unexpected.join(QStringLiteral("; "))));
 }

@@ -1,7 +1,8 @@
+#include "mainwindowfixture.h"
 #include "countfile.h"
 #include "fakemessageboxes.h"
-#include "form1.h"
-#include "form2.h"
+#include "mainwindow.h"
+#include "helpwindow.h"
 #include "messageboxes.h"
 #include "picturebox.h"
 #include "windowfit.h"
@@ -23,14 +24,14 @@
 #include <functional>
 #include <memory>
 
-using ui::Form1;
-using ui::Form2;
+using ui::MainWindow;
+using ui::HelpWindow;
 
 namespace {
 
 // The main window and the help window as laid out, in device-independent pixels.
-const QSize form1LaidOut(544, 557);
-const QSize form2LaidOut(642, 486);
+const QSize mainLaidOut(544, 557);
+const QSize helpLaidOut(642, 486);
 
 // What a control is as laid out: its inside in the window, its font.
 struct Shape {
@@ -84,53 +85,37 @@ class TestWindowFit : public QObject {
   private:
     // The main window on the count file holding count; beforeShow, when
     // given, runs once it is made, before it shows.
-    Form1* openMain(std::shared_ptr<ui::MessageBoxes> boxes, const QByteArray& count = "4444\r\n",
-                    const std::function<void(Form1*)>& beforeShow = {});
+    MainWindow* openMain(std::shared_ptr<ui::MessageBoxes> boxes, const QByteArray& count = "4444\r\n",
+                    const std::function<void(MainWindow*)>& beforeShow = {});
     QWidget* openWindow(const QString& name, const QByteArray& count);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QPointer<Form1> m_form;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
+    QPointer<MainWindow> m_form;
 };
 
 void TestWindowFit::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
 }
 
 void TestWindowFit::cleanup() {
-    while (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("Form1") || w->objectName() == QLatin1String("Form2"))
-            w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_VERIFY(m_form.isNull());
+    QVERIFY(m_main.closeAll());
 }
 
-Form1* TestWindowFit::openMain(std::shared_ptr<ui::MessageBoxes> boxes, const QByteArray& count,
-                               const std::function<void(Form1*)>& beforeShow) {
-    const QString path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(count) != count.size())
-        return nullptr;
-    file.close();
-    m_form = new Form1(counter::countfile::pathFromText(path), std::move(boxes),
-                       QLocale(QLocale::Turkish, QLocale::Turkey));
-    if (beforeShow)
-        beforeShow(m_form);
-    m_form->show();
-    if (!QTest::qWaitForWindowExposed(m_form))
-        return nullptr;
+MainWindow* TestWindowFit::openMain(std::shared_ptr<ui::MessageBoxes> boxes, const QByteArray& count,
+                               const std::function<void(MainWindow*)>& beforeShow) {
+    m_form = m_main.open(m_dir->countFilePath(), count,
+                         {.boxes = std::move(boxes), .waitActive = false, .beforeShow = beforeShow});
     return m_form;
 }
 
 QWidget* TestWindowFit::openWindow(const QString& name, const QByteArray& count) {
-    Form1* form = openMain(std::make_shared<FakeMessageBoxes>(), count);
-    if (!form || name == QLatin1String("Form1"))
+    MainWindow* form = openMain(std::make_shared<FakeMessageBoxes>(), count);
+    if (!form || name == QLatin1String("MainWindow"))
         return form;
-    form->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
-    Form2* help = form->helpWindow();
+    form->findChild<QPushButton*>(QStringLiteral("helpButton"))->click();
+    HelpWindow* help = form->helpWindow();
     if (!help || !QTest::qWaitForWindowExposed(help))
         return nullptr;
     return help;
@@ -157,7 +142,7 @@ void TestWindowFit::window_fitsAvailableArea_data() {
     const QMargins topBar(0, 27, 0, 0);
     const QMargins dockLeft(64, 0, 0, 0);
 
-    for (const char* window : {"Form1", "Form2"}) {
+    for (const char* window : {"MainWindow", "HelpWindow"}) {
         const auto row = [window](const char* name, bool whole = true) -> QTestData& {
             return QTest::addRow("%s %s", window, name)
                    << QString::fromLatin1(window) << QByteArray("4444\r\n") << whole;
@@ -188,11 +173,11 @@ void TestWindowFit::window_fitsAvailableArea_data() {
     // A long count, edited by hand into the file, read after the window was
     // laid out: cut off in its box, it makes no font smaller.
     const QByteArray longCount = QByteArray(60, '7') + "\r\n";
-    QTest::newRow("Form1 1366x768 x1.5 taskbar, a 60-character count")
-        << QStringLiteral("Form1") << longCount << true << QSize(1366, 768) << 1.5 << taskbar(1.5)
+    QTest::newRow("MainWindow 1366x768 x1.5 taskbar, a 60-character count")
+        << QStringLiteral("MainWindow") << longCount << true << QSize(1366, 768) << 1.5 << taskbar(1.5)
         << windows150;
-    QTest::newRow("Form1 1024x768 x2 openbox, a 60-character count")
-        << QStringLiteral("Form1") << longCount << true << QSize(1024, 768) << 2.0 << QMargins()
+    QTest::newRow("MainWindow 1024x768 x2 openbox, a 60-character count")
+        << QStringLiteral("MainWindow") << longCount << true << QSize(1024, 768) << 2.0 << QMargins()
         << openbox;
 }
 
@@ -215,7 +200,7 @@ void TestWindowFit::window_fitsAvailableArea() {
     QVERIFY(top);
     auto* fit = top->findChild<ui::WindowFit*>();
     QVERIFY(fit);
-    const QSize laidOut = window == QLatin1String("Form1") ? form1LaidOut : form2LaidOut;
+    const QSize laidOut = window == QLatin1String("MainWindow") ? mainLaidOut : helpLaidOut;
     QCOMPARE(top->size(), laidOut); // the run's own screen holds it
     const QMap<QString, Shape> before = shapesOf(top);
     // The fitting to the run's own screen, once the window showed, is done.
@@ -267,7 +252,7 @@ void TestWindowFit::window_fitsAvailableArea() {
     // Every control keeps its place and proportions; the fonts take the
     // scale, or a little less where a text would not show whole at it.
     QVERIFY(fit->fontScale() <= scale && fit->fontScale() > scale * 0.85);
-    if (window == QLatin1String("Form1"))
+    if (window == QLatin1String("MainWindow"))
         QCOMPARE(fit->fontScale(), scale);
     const QMap<QString, Shape> after = shapesOf(top);
     QCOMPARE(after.keys(), before.keys());
@@ -286,10 +271,10 @@ void TestWindowFit::window_fitsAvailableArea() {
     QCOMPARE(top->size(),
              QSize(int(laidOut.width() * scale + 1e-9), int(laidOut.height() * scale + 1e-9)));
 
-    if (window == QLatin1String("Form1")) {
+    if (window == QLatin1String("MainWindow")) {
         // The count's digits stay the largest text in the window.
         const int digits =
-            top->findChild<QWidget*>(QStringLiteral("Text1"))->fontInfo().pixelSize();
+            top->findChild<QWidget*>(QStringLiteral("countBox"))->fontInfo().pixelSize();
         const auto controls = top->findChildren<QWidget*>();
         for (const QWidget* c : controls)
             QVERIFY2(c->fontInfo().pixelSize() <= digits, qPrintable(c->objectName()));
@@ -301,7 +286,7 @@ void TestWindowFit::window_fitsAvailableArea() {
             const char* box;
             const char* file;
         } pictures[] = {
-            {"Picture1", "arabic"}, {"Picture2", "transliteration"}, {"Picture3", "basmala"}};
+            {"arabicPicture", "arabic"}, {"readingPicture", "transliteration"}, {"basmalaPicture", "basmala"}};
         for (const auto& p : pictures) {
             auto* box = top->findChild<ui::PictureBox*>(QLatin1String(p.box));
             QCOMPARE(box->pictureScale(), scale);
@@ -315,8 +300,8 @@ void TestWindowFit::window_fitsAvailableArea() {
             expected.setDevicePixelRatio(deviceRatio);
             QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
                      expected.convertToFormat(QImage::Format_RGB32));
-            // Picture1 still shows its whole picture.
-            if (QByteArray(p.box) == "Picture1")
+            // arabicPicture still shows its whole picture.
+            if (QByteArray(p.box) == "arabicPicture")
                 QVERIFY(box->contentsRect().width() >= shown.deviceIndependentSize().width() - 1 &&
                         box->contentsRect().height() >= shown.deviceIndependentSize().height() - 1);
         }
@@ -344,15 +329,15 @@ void TestWindowFit::windowsAndBoxes_openWithinScreen_data() {
 // where the main window fits as laid out, it is as laid out.
 void TestWindowFit::windowsAndBoxes_openWithinScreen() {
     QFETCH(bool, framedLate);
-    const auto frameless = [](Form1* form) {
+    const auto frameless = [](MainWindow* form) {
         // Shown with no frame: a window gets its frame's margins again
         // when it is next placed.
         QWindow* handle = form->windowHandle();
         handle->setFlags(handle->flags() | Qt::FramelessWindowHint);
         handle->setPosition(handle->position() + QPoint(1, 0));
     };
-    Form1* form = openMain(std::make_shared<ui::QtMessageBoxes>(), "4444\r\n",
-                           framedLate ? std::function<void(Form1*)>(frameless) : nullptr);
+    MainWindow* form = openMain(std::make_shared<ui::QtMessageBoxes>(), "4444\r\n",
+                           framedLate ? std::function<void(MainWindow*)>(frameless) : nullptr);
     QVERIFY(form);
     const QRect available = form->screen()->availableGeometry();
     qInfo("screen %s at a ratio of %g", qPrintable(rectText(available)), form->devicePixelRatioF());
@@ -380,12 +365,12 @@ void TestWindowFit::windowsAndBoxes_openWithinScreen() {
     }
     QVERIFY(verifyWithin(form));
     const QMargins frame = form->windowHandle()->frameMargins();
-    if (form1LaidOut.grownBy(frame).width() <= available.width() &&
-        form1LaidOut.grownBy(frame).height() <= available.height()) {
-        QCOMPARE(form->size(), form1LaidOut);
-        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("Text1"))->font().pointSizeF(), 24.0);
+    if (mainLaidOut.grownBy(frame).width() <= available.width() &&
+        mainLaidOut.grownBy(frame).height() <= available.height()) {
+        QCOMPARE(form->size(), mainLaidOut);
+        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("countBox"))->font().pointSizeF(), 24.0);
     } else {
-        QVERIFY(form->width() < form1LaidOut.width());
+        QVERIFY(form->width() < mainLaidOut.width());
         // At the largest scale that fits with its frame: a pixel of room on
         // each side at ratios such as 1.5, and one rounded off the size.
         const QRect framed = withFrame(form);
@@ -397,8 +382,8 @@ void TestWindowFit::windowsAndBoxes_openWithinScreen() {
     if (framedLate)
         return;
 
-    form->findChild<QPushButton*>(QStringLiteral("Command4"))->click();
-    QPointer<Form2> help = form->helpWindow();
+    form->findChild<QPushButton*>(QStringLiteral("helpButton"))->click();
+    QPointer<HelpWindow> help = form->helpWindow();
     QVERIFY(help && QTest::qWaitForWindowExposed(help));
     QTRY_VERIFY(verifyWithin(help));
     help->close();
@@ -422,9 +407,9 @@ void TestWindowFit::windowsAndBoxes_openWithinScreen() {
     // The reset question, the completion message, an error report naming a
     // long path, and the second start's message.
     inspectNextBox();
-    form->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    form->findChild<QPushButton*>(QStringLiteral("resetButton"))->click();
     inspectNextBox();
-    form->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    form->findChild<QPushButton*>(QStringLiteral("sayButton"))->click();
     const QString longPath = QStringLiteral("/home/kullanici/Belgeler/Dualar/Eski sayaçlar/"
                                             "2024 yazından kalanlar/yedek kopyalar/dorvenya.txt");
     inspectNextBox();

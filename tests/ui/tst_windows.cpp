@@ -1,8 +1,10 @@
+#include "mainwindowfixture.h"
+#include "countfiles.h"
 #include "countfile.h"
 #include "countfolders.h"
 #include "fakemessageboxes.h"
-#include "form1.h"
-#include "form2.h"
+#include "mainwindow.h"
+#include "helpwindow.h"
 #include "helptexts.h"
 #include "picturebox.h"
 #include "runtimeerror.h"
@@ -28,17 +30,12 @@
 
 #include <memory>
 
-using ui::Form1;
-using ui::Form2;
+using ui::MainWindow;
+using ui::HelpWindow;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
+using testsupport::readBytes;
 
 // A key to the focused target, through its window as the window system sends it.
 void sendKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
@@ -105,7 +102,7 @@ QList<QWidget*> helpWindows() {
     QList<QWidget*> found;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("Form2"))
+        if (w->objectName() == QLatin1String("HelpWindow"))
             found.append(w);
     return found;
 }
@@ -164,18 +161,19 @@ class TestWindows : public QObject {
 
   private:
     // Opens the main window on a count file holding content (none when null).
-    Form1* openMain(const QByteArray& content = "7\r\n");
-    Form2* openHelp(Form1* form);
+    MainWindow* openMain(const QByteArray& content = "7\r\n");
+    HelpWindow* openHelp(MainWindow* form);
     // The main window, or the help window opened from it.
     QWidget* openWindow(const QString& name);
     template <class T> T* control(QWidget* window, const char* name) {
         return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    testsupport::MainWindowFixture m_main;
+    std::unique_ptr<testsupport::TemporaryHome> m_dir;
     QString m_path;
     std::shared_ptr<FakeMessageBoxes> m_boxes;
-    QPointer<Form1> m_form;
+    QPointer<MainWindow> m_form;
     KeyClock m_keyClock;
 };
 
@@ -189,51 +187,37 @@ void TestWindows::initTestCase() {
 }
 
 void TestWindows::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<testsupport::TemporaryHome>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(QStringLiteral("dorvenya.txt"));
+    m_path = m_dir->countFilePath();
     m_boxes = std::make_shared<FakeMessageBoxes>();
 }
 
 void TestWindows::cleanup() {
-    while (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* w : windows)
-        if (w->objectName() == QLatin1String("Form1") || w->objectName() == QLatin1String("Form2"))
-            w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_main.closeAll());
     QTRY_VERIFY(helpWindows().isEmpty());
     QTRY_VERIFY(m_form.isNull());
 }
 
-Form1* TestWindows::openMain(const QByteArray& content) {
-    if (!content.isNull()) {
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return nullptr;
-    }
-    m_form = new Form1(counter::countfile::pathFromText(m_path), m_boxes, QLocale(QLocale::Turkish, QLocale::Turkey));
-    m_form->show();
-    if (!QTest::qWaitForWindowActive(m_form))
-        return nullptr;
+MainWindow* TestWindows::openMain(const QByteArray& content) {
+    m_form = m_main.open(m_path, content, {.boxes = m_boxes});
     return m_form;
 }
 
-Form2* TestWindows::openHelp(Form1* form) {
-    auto* button = control<QPushButton>(form, "Command4");
+HelpWindow* TestWindows::openHelp(MainWindow* form) {
+    auto* button = control<QPushButton>(form, "helpButton");
     if (!button)
         return nullptr;
     button->click();
-    Form2* help = form->helpWindow();
+    HelpWindow* help = form->helpWindow();
     if (!help || !QTest::qWaitForWindowActive(help))
         return nullptr;
     return help;
 }
 
 QWidget* TestWindows::openWindow(const QString& name) {
-    Form1* form = openMain();
-    if (!form || name != QLatin1String("Form2"))
+    MainWindow* form = openMain();
+    if (!form || name != QLatin1String("HelpWindow"))
         return form;
     return openHelp(form);
 }
@@ -244,38 +228,38 @@ void TestWindows::controlGeometry_data() {
     QTest::addColumn<QRect>("twips");
 
     // The window rows give the client area; the control rows left, top, width, height.
-    QTest::newRow("Form1") << "Form1"
+    QTest::newRow("MainWindow") << "MainWindow"
                            << "" << QRect(0, 0, 8160, 8355);
-    QTest::newRow("Text1") << "Form1"
-                           << "Text1" << QRect(6600, 1080, 1455, 615);
-    QTest::newRow("Command2") << "Form1"
-                              << "Command2" << QRect(6600, 2160, 1455, 375);
-    QTest::newRow("Command1") << "Form1"
-                              << "Command1" << QRect(6600, 2760, 1455, 375);
-    QTest::newRow("Command3") << "Form1"
-                              << "Command3" << QRect(6600, 3960, 1455, 375);
-    QTest::newRow("Picture1") << "Form1"
-                              << "Picture1" << QRect(240, 1320, 6120, 3660);
-    QTest::newRow("Picture2") << "Form1"
-                              << "Picture2" << QRect(240, 5160, 6135, 2655);
-    QTest::newRow("Picture3") << "Form1"
-                              << "Picture3" << QRect(240, 120, 6135, 1095);
-    QTest::newRow("Command4") << "Form1"
-                              << "Command4" << QRect(6600, 3360, 1455, 375);
-    QTest::newRow("Text2") << "Form1"
-                           << "Text2" << QRect(6480, 8040, 1575, 255);
-    QTest::newRow("Form2") << "Form2"
+    QTest::newRow("countBox") << "MainWindow"
+                           << "countBox" << QRect(6600, 1080, 1455, 615);
+    QTest::newRow("sayButton") << "MainWindow"
+                              << "sayButton" << QRect(6600, 2160, 1455, 375);
+    QTest::newRow("resetButton") << "MainWindow"
+                              << "resetButton" << QRect(6600, 2760, 1455, 375);
+    QTest::newRow("closeButton") << "MainWindow"
+                              << "closeButton" << QRect(6600, 3960, 1455, 375);
+    QTest::newRow("arabicPicture") << "MainWindow"
+                              << "arabicPicture" << QRect(240, 1320, 6120, 3660);
+    QTest::newRow("readingPicture") << "MainWindow"
+                              << "readingPicture" << QRect(240, 5160, 6135, 2655);
+    QTest::newRow("basmalaPicture") << "MainWindow"
+                              << "basmalaPicture" << QRect(240, 120, 6135, 1095);
+    QTest::newRow("helpButton") << "MainWindow"
+                              << "helpButton" << QRect(6600, 3360, 1455, 375);
+    QTest::newRow("authorLine") << "MainWindow"
+                           << "authorLine" << QRect(6480, 8040, 1575, 255);
+    QTest::newRow("HelpWindow") << "HelpWindow"
                            << "" << QRect(0, 0, 9630, 7290);
-    QTest::newRow("F1") << "Form2"
-                        << "F1" << QRect(240, 120, 9135, 3615);
-    QTest::newRow("Kapat2") << "Form2"
-                            << "Kapat2" << QRect(3840, 6720, 1455, 375);
-    QTest::newRow("F2") << "Form2"
-                        << "F2" << QRect(360, 2760, 8895, 855);
-    QTest::newRow("okuma") << "Form2"
-                           << "okuma" << QRect(240, 3960, 9135, 1935);
-    QTest::newRow("iletisim") << "Form2"
-                              << "iletisim" << QRect(240, 6120, 9135, 375);
+    QTest::newRow("instructionsBox") << "HelpWindow"
+                        << "instructionsBox" << QRect(240, 120, 9135, 3615);
+    QTest::newRow("closeButton") << "HelpWindow"
+                            << "closeButton" << QRect(3840, 6720, 1455, 375);
+    QTest::newRow("troubleBox") << "HelpWindow"
+                        << "troubleBox" << QRect(360, 2760, 8895, 855);
+    QTest::newRow("readingRulesBox") << "HelpWindow"
+                           << "readingRulesBox" << QRect(240, 3960, 9135, 1935);
+    QTest::newRow("contactLine") << "HelpWindow"
+                              << "contactLine" << QRect(240, 6120, 9135, 375);
 }
 
 void TestWindows::controlGeometry() {
@@ -302,7 +286,7 @@ void TestWindows::controlGeometry() {
 }
 
 void TestWindows::mainWindow_appearance() {
-    Form1* form = openMain();
+    MainWindow* form = openMain();
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("4.444 Dorvenya Duası"));
     QVERIFY(!form->windowIcon().isNull());
@@ -312,15 +296,15 @@ void TestWindows::mainWindow_appearance() {
     QVERIFY(!form->isModal());
     QVERIFY(!form->parentWidget());
 
-    auto* text1 = control<QLineEdit>(form, "Text1");
-    QVERIFY(text1);
-    QVERIFY(text1->isReadOnly());
+    auto* countBox = control<QLineEdit>(form, "countBox");
+    QVERIFY(countBox);
+    QVERIFY(countBox->isReadOnly());
     // A 2-pixel sunken edge: shadow above and to the left, light below and
     // to the right, the box's white inside within it. Pixel for pixel at a
     // device pixel ratio of 1 (Windows at 150 % blends the edge's lines).
-    if (text1->devicePixelRatioF() == 1) {
-        const QImage shot = text1->grab().toImage();
-        const QPalette& pal = text1->palette();
+    if (countBox->devicePixelRatioF() == 1) {
+        const QImage shot = countBox->grab().toImage();
+        const QPalette& pal = countBox->palette();
         QCOMPARE(shot.pixel(5, 0), pal.color(QPalette::Dark).rgb());
         QCOMPARE(shot.pixel(0, 5), pal.color(QPalette::Dark).rgb());
         QCOMPARE(shot.pixel(5, 1), pal.color(QPalette::Shadow).rgb());
@@ -329,33 +313,33 @@ void TestWindows::mainWindow_appearance() {
         QCOMPARE(shot.pixel(shot.width() - 2, 5), pal.color(QPalette::Midlight).rgb());
         QCOMPARE(shot.pixel(2, 2), pal.color(QPalette::Base).rgb());
     }
-    QCOMPARE(text1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    verifyFontAsNamed(text1, QStringLiteral("MS Sans Serif"), QFont::SansSerif);
-    QCOMPARE(text1->font().pointSizeF(), 24.0);
-    QCOMPARE(text1->font().weight(), QFont::Bold);
-    QCOMPARE(text1->palette().color(QPalette::Text), QColor(255, 0, 0));
-    QCOMPARE(text1->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
-    QCOMPARE(text1->accessibleName(), QStringLiteral("Sayı"));
+    QCOMPARE(countBox->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    verifyFontAsNamed(countBox, QStringLiteral("MS Sans Serif"), QFont::SansSerif);
+    QCOMPARE(countBox->font().pointSizeF(), 24.0);
+    QCOMPARE(countBox->font().weight(), QFont::Bold);
+    QCOMPARE(countBox->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QCOMPARE(countBox->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    QCOMPARE(countBox->accessibleName(), QStringLiteral("Sayı"));
 
-    auto* text2 = control<QLineEdit>(form, "Text2");
-    QVERIFY(text2);
-    QVERIFY(!text2->isReadOnly());
-    QVERIFY(!text2->hasFrame());
-    verifyFontAsNamed(text2, QStringLiteral("Lucida Handwriting"), QFont::Cursive);
-    QCOMPARE(text2->font().styleHint(), QFont::Cursive);
-    QCOMPARE(text2->font().pointSizeF(), 8.25);
-    QCOMPARE(text2->font().weight(), QFont::Normal);
-    QCOMPARE(text2->palette().color(QPalette::Base), QColor(192, 192, 255));
-    QCOMPARE(text2->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+    auto* authorLine = control<QLineEdit>(form, "authorLine");
+    QVERIFY(authorLine);
+    QVERIFY(!authorLine->isReadOnly());
+    QVERIFY(!authorLine->hasFrame());
+    verifyFontAsNamed(authorLine, QStringLiteral("Lucida Handwriting"), QFont::Cursive);
+    QCOMPARE(authorLine->font().styleHint(), QFont::Cursive);
+    QCOMPARE(authorLine->font().pointSizeF(), 8.25);
+    QCOMPARE(authorLine->font().weight(), QFont::Normal);
+    QCOMPARE(authorLine->palette().color(QPalette::Base), QColor(192, 192, 255));
+    QCOMPARE(authorLine->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
 
     const struct {
         const char* name;
         const char* caption;
         bool isDefault;
-    } buttons[] = {{"Command2", "Say", true},
-                   {"Command1", "Sil", false},
-                   {"Command3", "Kapat", false},
-                   {"Command4", "Yardım", false}};
+    } buttons[] = {{"sayButton", "Say", true},
+                   {"resetButton", "Sil", false},
+                   {"closeButton", "Kapat", false},
+                   {"helpButton", "Yardım", false}};
     for (const auto& b : buttons) {
         auto* button = control<QPushButton>(form, b.name);
         QVERIFY2(button, b.name);
@@ -368,9 +352,9 @@ void TestWindows::mainWindow_appearance() {
         const char* name;
         QSize pictureSize;
         QColor background;
-    } pictures[] = {{"Picture1", {404, 240}, QApplication::palette().color(QPalette::Button)},
-                    {"Picture2", {384, 173}, Qt::white},
-                    {"Picture3", {366, 71}, Qt::white}};
+    } pictures[] = {{"arabicPicture", {404, 240}, QApplication::palette().color(QPalette::Button)},
+                    {"readingPicture", {384, 173}, Qt::white},
+                    {"basmalaPicture", {366, 71}, Qt::white}};
     for (const auto& p : pictures) {
         auto* box = control<ui::PictureBox>(form, p.name);
         QVERIFY2(box, p.name);
@@ -381,14 +365,14 @@ void TestWindows::mainWindow_appearance() {
         QCOMPARE(box->palette().color(QPalette::Window), p.background);
         QVERIFY(!box->accessibleName().isEmpty());
     }
-    // Picture1 fits its picture plus the frame.
-    QCOMPARE(control<QWidget>(form, "Picture1")->size(), QSize(404 + 4, 240 + 4));
+    // arabicPicture fits its picture plus the frame.
+    QCOMPARE(control<QWidget>(form, "arabicPicture")->size(), QSize(404 + 4, 240 + 4));
 }
 
 void TestWindows::helpWindow_appearance() {
-    Form1* form = openMain();
+    MainWindow* form = openMain();
     QVERIFY(form);
-    Form2* help = openHelp(form);
+    HelpWindow* help = openHelp(form);
     QVERIFY(help);
     QCOMPARE(help->windowTitle(), QStringLiteral("Yardım"));
     QCOMPARE(help->windowIcon().cacheKey() != 0, true);
@@ -401,7 +385,7 @@ void TestWindows::helpWindow_appearance() {
         const char* name;
         bool readOnly;
         bool framed;
-    } boxes[] = {{"F1", true, true}, {"F2", false, false}, {"okuma", true, true}};
+    } boxes[] = {{"instructionsBox", true, true}, {"troubleBox", false, false}, {"readingRulesBox", true, true}};
     for (const auto& b : boxes) {
         auto* box = control<QPlainTextEdit>(help, b.name);
         QVERIFY2(box, b.name);
@@ -418,21 +402,21 @@ void TestWindows::helpWindow_appearance() {
         if (b.readOnly)
             QVERIFY(box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     }
-    auto* iletisim = control<QLineEdit>(help, "iletisim");
-    QVERIFY(iletisim);
-    QVERIFY(iletisim->isReadOnly());
-    QVERIFY(iletisim->hasFrame());
-    QCOMPARE(iletisim->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    QCOMPARE(iletisim->palette().color(QPalette::Base), QColor(255, 192, 255));
+    auto* contactLine = control<QLineEdit>(help, "contactLine");
+    QVERIFY(contactLine);
+    QVERIFY(contactLine->isReadOnly());
+    QVERIFY(contactLine->hasFrame());
+    QCOMPARE(contactLine->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(contactLine->palette().color(QPalette::Base), QColor(255, 192, 255));
 
-    auto* kapat2 = control<QPushButton>(help, "Kapat2");
-    QVERIFY(kapat2);
-    QCOMPARE(kapat2->text(), QStringLiteral("Kapat"));
-    QVERIFY(kapat2->isDefault());
+    auto* helpClose = control<QPushButton>(help, "closeButton");
+    QVERIFY(helpClose);
+    QCOMPARE(helpClose->text(), QStringLiteral("Kapat"));
+    QVERIFY(helpClose->isDefault());
 
-    // F2 lies inside F1 and is stacked above it.
-    auto* f1 = control<QWidget>(help, "F1");
-    auto* f2 = control<QWidget>(help, "F2");
+    // troubleBox lies inside instructionsBox and is stacked above it.
+    auto* f1 = control<QWidget>(help, "instructionsBox");
+    auto* f2 = control<QWidget>(help, "troubleBox");
     QVERIFY(f1->geometry().contains(f2->geometry()));
     const QObjectList& order = help->children();
     QVERIFY(order.indexOf(f2) > order.indexOf(f1));
@@ -477,12 +461,12 @@ void TestWindows::pictureBoxes_drawPictureForScreen_data() {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QSize>("inner");   // the box's inside, in device-independent pixels
     QTest::addColumn<QSize>("visible"); // the part of the picture it shows, likewise
-    QTest::newRow("Picture1") << "Picture1" << "arabic" << QSize(404, 240) << QSize(404, 240);
+    QTest::newRow("arabicPicture") << "arabicPicture" << "arabic" << QSize(404, 240) << QSize(404, 240);
     // The transliteration leaves a strip 21 pixels wide to its right.
-    QTest::newRow("Picture2") << "Picture2" << "transliteration" << QSize(405, 173)
+    QTest::newRow("readingPicture") << "readingPicture" << "transliteration" << QSize(405, 173)
                               << QSize(384, 173);
     // The basmala loses its two bottom rows and leaves a strip 39 pixels wide.
-    QTest::newRow("Picture3") << "Picture3" << "basmala" << QSize(405, 69) << QSize(366, 69);
+    QTest::newRow("basmalaPicture") << "basmalaPicture" << "basmala" << QSize(405, 69) << QSize(366, 69);
 }
 
 // At a device pixel ratio of 1 each box shows its 1x picture pixel for pixel,
@@ -493,7 +477,7 @@ void TestWindows::pictureBoxes_drawPictureForScreen() {
     QFETCH(QString, picture);
     QFETCH(QSize, inner);
     QFETCH(QSize, visible);
-    Form1* form = openMain();
+    MainWindow* form = openMain();
     QVERIFY(form);
     const qreal ratio = form->devicePixelRatioF();
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
@@ -564,7 +548,7 @@ void TestWindows::pictureBox_betweenRatios_scalesDoubledDown() {
 }
 
 void TestWindows::mainWindow_centredOnScreen() {
-    Form1* form = openMain();
+    MainWindow* form = openMain();
     QVERIFY(form);
     const QRect screen = form->screen()->availableGeometry();
     const QPoint offset = form->geometry().center() - screen.center();
@@ -573,22 +557,22 @@ void TestWindows::mainWindow_centredOnScreen() {
 }
 
 void TestWindows::startup_showsSavedCount() {
-    Form1* form = openMain(QByteArray());
+    MainWindow* form = openMain(QByteArray());
     QVERIFY(form);
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("0"));
-    QCOMPARE(control<QLineEdit>(form, "Text2")->text(), QStringLiteral("Orvelan"));
-    QCOMPARE(readFile(m_path), QByteArray("0\r\n"));
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(form, "Text1"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLineEdit>(form, "authorLine")->text(), QStringLiteral("Orvelan"));
+    QCOMPARE(readBytes(m_path), QByteArray("0\r\n"));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(form, "countBox"));
 }
 
 void TestWindows::startupFailure_opensWithEmptyCount() {
     // A folder where the count file belongs: the load fails without a message.
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("dorvenya.txt")));
-    Form1* form = openMain(QByteArray());
+    MainWindow* form = openMain(QByteArray());
     QVERIFY(form);
     QVERIFY(form->isVisible());
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QString());
-    QCOMPARE(control<QLineEdit>(form, "Text2")->text(), QStringLiteral("Orvelan"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QString());
+    QCOMPARE(control<QLineEdit>(form, "authorLine")->text(), QStringLiteral("Orvelan"));
     QVERIFY(m_boxes->calls.isEmpty());
 }
 
@@ -611,34 +595,34 @@ void TestWindows::longFirstField_keptWhole() {
     QFETCH(QByteArray, field);
     QFETCH(QString, after);
     QFETCH(QByteArray, fileAfter);
-    Form1* form = openMain(field + "\r\n");
+    MainWindow* form = openMain(field + "\r\n");
     QVERIFY(form);
-    auto* text1 = control<QLineEdit>(form, "Text1");
-    QCOMPARE(text1->text().size(), field.size());
-    QCOMPARE(text1->text(), QString::fromLatin1(field));
+    auto* countBox = control<QLineEdit>(form, "countBox");
+    QCOMPARE(countBox->text().size(), field.size());
+    QCOMPARE(countBox->text(), QString::fromLatin1(field));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(text1->text(), after);
-    QCOMPARE(readFile(m_path), fileAfter);
+    QCOMPARE(countBox->text(), after);
+    QCOMPARE(readBytes(m_path), fileAfter);
     QCOMPARE(m_boxes->calls.size(), fileAfter == field + "\r\n" ? 1 : 0);
 }
 
 void TestWindows::enter_counts_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
-    QTest::newRow("Text1") << "Text1" << int(Qt::Key_Return);
-    QTest::newRow("Text2") << "Text2" << int(Qt::Key_Return);
-    QTest::newRow("Picture1") << "Picture1" << int(Qt::Key_Return);
-    QTest::newRow("Picture2") << "Picture2" << int(Qt::Key_Return);
-    QTest::newRow("Picture3") << "Picture3" << int(Qt::Key_Return);
-    QTest::newRow("Command2") << "Command2" << int(Qt::Key_Return);
-    QTest::newRow("Command2, keypad Enter") << "Command2" << int(Qt::Key_Enter);
-    QTest::newRow("Text1, keypad Enter") << "Text1" << int(Qt::Key_Enter);
+    QTest::newRow("countBox") << "countBox" << int(Qt::Key_Return);
+    QTest::newRow("authorLine") << "authorLine" << int(Qt::Key_Return);
+    QTest::newRow("arabicPicture") << "arabicPicture" << int(Qt::Key_Return);
+    QTest::newRow("readingPicture") << "readingPicture" << int(Qt::Key_Return);
+    QTest::newRow("basmalaPicture") << "basmalaPicture" << int(Qt::Key_Return);
+    QTest::newRow("sayButton") << "sayButton" << int(Qt::Key_Return);
+    QTest::newRow("sayButton, keypad Enter") << "sayButton" << int(Qt::Key_Enter);
+    QTest::newRow("countBox, keypad Enter") << "countBox" << int(Qt::Key_Enter);
 }
 
 void TestWindows::enter_counts() {
     QFETCH(QString, focus);
     QFETCH(int, key);
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
     QWidget* target = form->findChild<QWidget*>(focus);
     QVERIFY(target);
@@ -646,10 +630,10 @@ void TestWindows::enter_counts() {
     QCOMPARE(QApplication::focusWidget(), target);
 
     QTest::keyClick(target, Qt::Key(key));
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("8"));
-    QCOMPARE(readFile(m_path), QByteArray("8\r\n"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("8"));
+    QCOMPARE(readBytes(m_path), QByteArray("8\r\n"));
     QTest::keyClick(target, Qt::Key(key));
-    QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("9\r\n"));
     QVERIFY(m_boxes->calls.isEmpty());
 }
 
@@ -659,10 +643,10 @@ void TestWindows::enterOnFocusedButton_pressesIt_data() {
     QTest::addColumn<QString>("count");
     QTest::addColumn<bool>("helpOpen");
     QTest::addColumn<bool>("mainOpen");
-    QTest::newRow("Sil, answered Evet") << "Command1" << true << "0" << false << true;
-    QTest::newRow("Sil, answered Hayır") << "Command1" << false << "7" << false << true;
-    QTest::newRow("Yardım") << "Command4" << false << "7" << true << true;
-    QTest::newRow("Kapat") << "Command3" << false << "7" << false << false;
+    QTest::newRow("Sil, answered Evet") << "resetButton" << true << "0" << false << true;
+    QTest::newRow("Sil, answered Hayır") << "resetButton" << false << "7" << false << true;
+    QTest::newRow("Yardım") << "helpButton" << false << "7" << true << true;
+    QTest::newRow("Kapat") << "closeButton" << false << "7" << false << false;
 }
 
 void TestWindows::enterOnFocusedButton_pressesIt() {
@@ -672,7 +656,7 @@ void TestWindows::enterOnFocusedButton_pressesIt() {
     QFETCH(bool, helpOpen);
     QFETCH(bool, mainOpen);
     m_boxes->answerYes = answerYes;
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
     auto* target = form->findChild<QPushButton*>(button);
     QVERIFY(target);
@@ -680,7 +664,7 @@ void TestWindows::enterOnFocusedButton_pressesIt() {
     QCOMPARE(QApplication::focusWidget(), target);
 
     QTest::keyClick(target, Qt::Key_Return);
-    if (button == QLatin1String("Command1")) {
+    if (button == QLatin1String("resetButton")) {
         QCOMPARE(m_boxes->calls.size(), 1);
         QCOMPARE(m_boxes->calls[0].kind, QStringLiteral("question"));
         QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Dikkat!"));
@@ -692,18 +676,18 @@ void TestWindows::enterOnFocusedButton_pressesIt() {
     QCOMPARE(helpWindows().size(), helpOpen ? 1 : 0);
     QTRY_COMPARE(!m_form.isNull() && m_form->isVisible(), mainOpen);
     if (mainOpen)
-        QCOMPARE(control<QLineEdit>(form, "Text1")->text(), count);
+        QCOMPARE(control<QLineEdit>(form, "countBox")->text(), count);
     // No count is saved by any of these buttons.
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
 }
 
 void TestWindows::heldEnter_countsOnce() {
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
-    QWidget* command2 = control<QWidget>(form, "Command2");
-    command2->setFocus();
-    QWidget* text1 = control<QWidget>(form, "Text1");
-    for (QWidget* target : {text1, command2}) {
+    QWidget* sayButton = control<QWidget>(form, "sayButton");
+    sayButton->setFocus();
+    QWidget* countBox = control<QWidget>(form, "countBox");
+    for (QWidget* target : {countBox, sayButton}) {
         target->setFocus();
         const quint64 time = m_keyClock.now();
         sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time);
@@ -716,21 +700,21 @@ void TestWindows::heldEnter_countsOnce() {
         sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 900);
         m_keyClock.advance(1000);
     }
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("9"));
-    QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("9"));
+    QCOMPARE(readBytes(m_path), QByteArray("9\r\n"));
 }
 
 void TestWindows::heldEnter_unmarkedServerRepeats_countOnce_data() {
     QTest::addColumn<QString>("focus");
-    QTest::newRow("Text1") << "Text1";
-    QTest::newRow("Command2") << "Command2";
+    QTest::newRow("countBox") << "countBox";
+    QTest::newRow("sayButton") << "sayButton";
 }
 
 // An X server repeats a held key as a release and a press at one time, which
 // Qt does not always mark as a repeat.
 void TestWindows::heldEnter_unmarkedServerRepeats_countOnce() {
     QFETCH(QString, focus);
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
     QWidget* target = form->findChild<QWidget*>(focus);
     QVERIFY(target);
@@ -743,55 +727,55 @@ void TestWindows::heldEnter_unmarkedServerRepeats_countOnce() {
         sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time);
     }
     sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 15);
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("8"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("8"));
     // The next press after the key came up counts again.
     sendKey(target, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, time + 200);
     sendKey(target, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, false, time + 280);
     m_keyClock.advance(1400);
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("9"));
-    QCOMPARE(readFile(m_path), QByteArray("9\r\n"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("9"));
+    QCOMPARE(readBytes(m_path), QByteArray("9\r\n"));
 }
 
 void TestWindows::completion_showsMessageAndSavesZero() {
-    Form1* form = openMain("4443\r\n");
+    MainWindow* form = openMain("4443\r\n");
     QVERIFY(form);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("4444"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("4444"));
     QVERIFY(m_boxes->calls.isEmpty());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(m_boxes->calls.size(), 1);
     QCOMPARE(m_boxes->calls[0].kind, QStringLiteral("message"));
     QCOMPARE(m_boxes->calls[0].title, QStringLiteral("Dikkat!"));
     QCOMPARE(m_boxes->calls[0].text, QStringLiteral("4.444'ü tamamladınız. Allah kabul etsin:)"));
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("0"));
-    QCOMPARE(readFile(m_path), QByteArray("0\r\n"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("0"));
+    QCOMPARE(readBytes(m_path), QByteArray("0\r\n"));
 }
 
 void TestWindows::countError_reportsAndGoesOn() {
-    Form1* form = openMain("abc\r\n");
+    MainWindow* form = openMain("abc\r\n");
     QVERIFY(form);
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("abc"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("abc"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(m_boxes->calls.size(), 1);
     QCOMPARE(m_boxes->calls[0].kind, QStringLiteral("message"));
     QCOMPARE(m_boxes->calls[0].title, runtime::errorReportTitle());
     QVERIFY(m_boxes->calls[0].text.contains(QStringLiteral("abc")));
     QVERIFY(form->isVisible());
-    QCOMPARE(readFile(m_path), QByteArray("abc\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("abc\r\n"));
 
     // The program goes on: a reset answered Evet and the next count repair the file.
     m_boxes->answerYes = true;
-    control<QPushButton>(form, "Command1")->click();
-    control<QPushButton>(form, "Command2")->click();
-    QCOMPARE(readFile(m_path), QByteArray("1\r\n"));
+    control<QPushButton>(form, "resetButton")->click();
+    control<QPushButton>(form, "sayButton")->click();
+    QCOMPARE(readBytes(m_path), QByteArray("1\r\n"));
 }
 
 void TestWindows::escape_leavesBothWindowsOpen() {
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
-    QPointer<Form2> help = openHelp(form);
+    QPointer<HelpWindow> help = openHelp(form);
     QVERIFY(help);
-    for (const char* name : {"F1", "F2", "okuma", "iletisim", "Kapat2"}) {
+    for (const char* name : {"instructionsBox", "troubleBox", "readingRulesBox", "contactLine", "closeButton"}) {
         QWidget* box = control<QWidget>(help, name);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Escape);
@@ -800,7 +784,7 @@ void TestWindows::escape_leavesBothWindowsOpen() {
 
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    for (const char* name : {"Text1", "Command2", "Command1", "Picture1", "Text2"}) {
+    for (const char* name : {"countBox", "sayButton", "resetButton", "arabicPicture", "authorLine"}) {
         QWidget* w = control<QWidget>(form, name);
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Escape);
@@ -808,7 +792,7 @@ void TestWindows::escape_leavesBothWindowsOpen() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_form && m_form->isVisible());
     QVERIFY(help && help->isVisible());
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("7"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("7"));
     QVERIFY(m_boxes->calls.isEmpty());
 }
 
@@ -827,21 +811,21 @@ void TestWindows::readOnlyBoxes_ignoreEditing_data() {
                    {"cut", QKeySequence(QKeySequence::Cut), ""},
                    {"shift+insert", QKeySequence(Qt::SHIFT | Qt::Key_Insert), ""},
                    {"undo", QKeySequence(QKeySequence::Undo), ""}};
-    for (const char* box : {"Text1", "F1", "okuma", "iletisim"})
+    for (const char* box : {"countBox", "instructionsBox", "readingRulesBox", "contactLine"})
         for (const auto& a : actions)
             QTest::addRow("%s, %s", box, a.name) << box << a.keys << a.typed;
 }
 
-// The count box, and the help boxes other than F2: the user can select and
+// The count box, and the help boxes other than troubleBox: the user can select and
 // copy, but not change the text.
 void TestWindows::readOnlyBoxes_ignoreEditing() {
     QFETCH(QString, box);
     QFETCH(QKeySequence, keys);
     QFETCH(QString, typed);
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
     QWidget* window = form;
-    if (box != QLatin1String("Text1")) {
+    if (box != QLatin1String("countBox")) {
         window = openHelp(form);
         QVERIFY(window);
     }
@@ -875,30 +859,30 @@ void TestWindows::readOnlyBoxes_ignoreEditing() {
 }
 
 void TestWindows::helpWindow_lifecycle() {
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
-    QPointer<Form2> help = openHelp(form);
+    QPointer<HelpWindow> help = openHelp(form);
     QVERIFY(help);
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(help, "F1"));
-    QCOMPARE(control<QPlainTextEdit>(help, "F1")->toPlainText(),
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(help, "instructionsBox"));
+    QCOMPARE(control<QPlainTextEdit>(help, "instructionsBox")->toPlainText(),
              ui::help::usageText(counter::countfile::pathFromText(m_path))
                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QCOMPARE(control<QPlainTextEdit>(help, "okuma")->toPlainText(),
+    QCOMPARE(control<QPlainTextEdit>(help, "readingRulesBox")->toPlainText(),
              ui::help::readingRulesText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QCOMPARE(control<QLineEdit>(help, "iletisim")->text(), ui::help::contactLine());
-    auto* f2 = control<QPlainTextEdit>(help, "F2");
+    QCOMPARE(control<QLineEdit>(help, "contactLine")->text(), ui::help::contactLine());
+    auto* f2 = control<QPlainTextEdit>(help, "troubleBox");
     const QString original = f2->toPlainText();
     QCOMPARE(original, ui::help::troubleText());
     QVERIFY(form->isVisible());
 
-    // What is typed into F2 stays while the window lives; a second click opens no second window.
+    // What is typed into troubleBox stays while the window lives; a second click opens no second window.
     f2->setFocus();
     f2->moveCursor(QTextCursor::End);
     QTest::keyClicks(f2, QStringLiteral("yazi"));
     QCOMPARE(f2->toPlainText(), original + QStringLiteral("yazi"));
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    control<QPushButton>(form, "Command4")->click();
+    control<QPushButton>(form, "helpButton")->click();
     QCOMPARE(helpWindows().size(), 1);
     QCOMPARE(form->helpWindow(), help.data());
     QVERIFY(QTest::qWaitForWindowActive(help));
@@ -907,48 +891,48 @@ void TestWindows::helpWindow_lifecycle() {
     // A minimised help window is brought back by the same click.
     help->showMinimized();
     QTRY_VERIFY(help->isMinimized());
-    control<QPushButton>(form, "Command4")->click();
+    control<QPushButton>(form, "helpButton")->click();
     QTRY_VERIFY(!help->isMinimized());
     QVERIFY(help->isVisible());
     QCOMPARE(f2->toPlainText(), original + QStringLiteral("yazi"));
 
-    // Kapat2 closes and destroys it; the next show builds it anew.
-    control<QPushButton>(help, "Kapat2")->click();
+    // closeButton closes and destroys it; the next show builds it anew.
+    control<QPushButton>(help, "closeButton")->click();
     QTRY_VERIFY(help.isNull());
     QVERIFY(helpWindows().isEmpty());
     QVERIFY(form->isVisible());
     help = openHelp(form);
     QVERIFY(help);
-    QCOMPARE(control<QPlainTextEdit>(help, "F2")->toPlainText(), original);
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(help, "F1"));
+    QCOMPARE(control<QPlainTextEdit>(help, "troubleBox")->toPlainText(), original);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(help, "instructionsBox"));
 
     // The close box works the same way.
     help->close();
     QTRY_VERIFY(help.isNull());
     QVERIFY(m_form && m_form->isVisible());
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
 }
 
 void TestWindows::helpWindow_enterCloses_data() {
     QTest::addColumn<QString>("focus");
-    QTest::newRow("F1") << "F1";
-    QTest::newRow("Kapat2") << "Kapat2";
-    QTest::newRow("F2") << "F2";
-    QTest::newRow("okuma") << "okuma";
-    QTest::newRow("iletisim") << "iletisim";
+    QTest::newRow("instructionsBox") << "instructionsBox";
+    QTest::newRow("closeButton") << "closeButton";
+    QTest::newRow("troubleBox") << "troubleBox";
+    QTest::newRow("readingRulesBox") << "readingRulesBox";
+    QTest::newRow("contactLine") << "contactLine";
 }
 
 void TestWindows::helpWindow_enterCloses() {
     QFETCH(QString, focus);
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
-    QPointer<Form2> help = openHelp(form);
+    QPointer<HelpWindow> help = openHelp(form);
     QVERIFY(help);
     QWidget* target = help->findChild<QWidget*>(focus);
     QVERIFY(target);
     target->setFocus();
     QCOMPARE(QApplication::focusWidget(), target);
-    const QString f2Text = control<QPlainTextEdit>(help, "F2")->toPlainText();
+    const QString f2Text = control<QPlainTextEdit>(help, "troubleBox")->toPlainText();
 
     // A held Enter's repeats and a release without a press here do nothing;
     // a press closes the window when it comes up, so that its release does
@@ -965,25 +949,25 @@ void TestWindows::helpWindow_enterCloses() {
     m_keyClock.advance(400);
     QTRY_VERIFY(help.isNull());
     // Enter in the help window does not count.
-    QCOMPARE(control<QLineEdit>(form, "Text1")->text(), QStringLiteral("7"));
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(control<QLineEdit>(form, "countBox")->text(), QStringLiteral("7"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
     QVERIFY(!f2Text.contains(QLatin1Char('\n')));
 }
 
 void TestWindows::helpWindow_ctrlEnter_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("addedBlocks");
-    QTest::newRow("F2 types a line break") << "F2" << 1;
-    QTest::newRow("read-only F1 stays as it is") << "F1" << 0;
-    QTest::newRow("read-only okuma stays as it is") << "okuma" << 0;
+    QTest::newRow("troubleBox types a line break") << "troubleBox" << 1;
+    QTest::newRow("read-only instructionsBox stays as it is") << "instructionsBox" << 0;
+    QTest::newRow("read-only reading rules box stays as it is") << "readingRulesBox" << 0;
 }
 
 void TestWindows::helpWindow_ctrlEnter() {
     QFETCH(QString, box);
     QFETCH(int, addedBlocks);
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
-    QPointer<Form2> help = openHelp(form);
+    QPointer<HelpWindow> help = openHelp(form);
     QVERIFY(help);
     auto* edit = help->findChild<QPlainTextEdit*>(box);
     QVERIFY(edit);
@@ -998,7 +982,7 @@ void TestWindows::helpWindow_ctrlEnter() {
     else
         QCOMPARE(edit->toPlainText(), text + QLatin1Char('\n'));
     QVERIFY(help && help->isVisible());
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
 }
 
 void TestWindows::helpTexts_paragraphsAndContactLine() {
@@ -1070,26 +1054,26 @@ void TestWindows::helpTexts_fitTheirBoxes_data() {
 }
 
 // Every help text shows whole at the layout's font, whatever folder it
-// names: F1's paragraphs above F2, which covers F1's lower part, the others
+// names: instructionsBox's paragraphs above troubleBox, which covers instructionsBox's lower part, the others
 // inside their own boxes, and the contact line on its one line.
 void TestWindows::helpTexts_fitTheirBoxes() {
     QFETCH(QString, countFile);
     QFETCH(QByteArray, variable);
     QFETCH(QString, value);
     const ScopedVariable set(variable, value);
-    QPointer<Form2> help = new Form2(counter::countfile::pathFromText(countFile));
+    QPointer<HelpWindow> help = new HelpWindow(counter::countfile::pathFromText(countFile));
     help->show();
     QVERIFY(QTest::qWaitForWindowExposed(help));
-    auto* f1 = control<QPlainTextEdit>(help, "F1");
-    auto* f2 = control<QPlainTextEdit>(help, "F2");
-    auto* okuma = control<QPlainTextEdit>(help, "okuma");
+    auto* f1 = control<QPlainTextEdit>(help, "instructionsBox");
+    auto* f2 = control<QPlainTextEdit>(help, "troubleBox");
+    auto* readingRules = control<QPlainTextEdit>(help, "readingRulesBox");
     const struct {
         QPlainTextEdit* box;
         int limit; // the lowest bottom its text may have
     } boxes[] = {
         {f1, f2->geometry().top()},
         {f2, f2->viewport()->mapTo(help, QPoint(0, f2->viewport()->height())).y()},
-        {okuma, okuma->viewport()->mapTo(help, QPoint(0, okuma->viewport()->height())).y()},
+        {readingRules, readingRules->viewport()->mapTo(help, QPoint(0, readingRules->viewport()->height())).y()},
     };
     for (const auto& b : boxes) {
         const ShownText shown = shownText(b.box);
@@ -1103,13 +1087,13 @@ void TestWindows::helpTexts_fitTheirBoxes() {
 
     // Centred text that fits starts right of where left-aligned text starts;
     // text too wide for the box starts at the same place either way.
-    auto* iletisim = control<QLineEdit>(help, "iletisim");
-    const auto firstCharacterLeft = [iletisim](Qt::Alignment alignment) {
-        iletisim->setAlignment(alignment | Qt::AlignVCenter);
-        iletisim->repaint();
-        return iletisim->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    auto* contactLine = control<QLineEdit>(help, "contactLine");
+    const auto firstCharacterLeft = [contactLine](Qt::Alignment alignment) {
+        contactLine->setAlignment(alignment | Qt::AlignVCenter);
+        contactLine->repaint();
+        return contactLine->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
     };
-    iletisim->setCursorPosition(0);
+    contactLine->setCursorPosition(0);
     const int leftAligned = firstCharacterLeft(Qt::AlignLeft);
     const int centred = firstCharacterLeft(Qt::AlignHCenter);
     QVERIFY2(centred > leftAligned, "the contact line is cut off");
@@ -1118,11 +1102,11 @@ void TestWindows::helpTexts_fitTheirBoxes() {
 void TestWindows::tabOrder_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("Form1") << "Form1" << QStringList{"Text1",    "Command2", "Command1", "Command3",
-                                                     "Picture1", "Picture2", "Picture3", "Command4",
-                                                     "Text2",    "Text1"};
-    QTest::newRow("Form2") << "Form2"
-                           << QStringList{"F1", "Kapat2", "F2", "okuma", "iletisim", "F1"};
+    QTest::newRow("MainWindow") << "MainWindow" << QStringList{"countBox",    "sayButton", "resetButton", "closeButton",
+                                                     "arabicPicture", "readingPicture", "basmalaPicture", "helpButton",
+                                                     "authorLine",    "countBox"};
+    QTest::newRow("HelpWindow") << "HelpWindow"
+                           << QStringList{"instructionsBox", "closeButton", "troubleBox", "readingRulesBox", "contactLine", "instructionsBox"};
 }
 
 void TestWindows::tabOrder() {
@@ -1137,21 +1121,21 @@ void TestWindows::tabOrder() {
         QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
     }
     // Tab moves the focus and types nothing into the boxes.
-    if (window == QLatin1String("Form2"))
-        QCOMPARE(control<QPlainTextEdit>(top, "F2")->toPlainText(), f2Text);
+    if (window == QLatin1String("HelpWindow"))
+        QCOMPARE(control<QPlainTextEdit>(top, "troubleBox")->toPlainText(), f2Text);
 }
 
 void TestWindows::closingMainWindow_keepsProgramUntilHelpCloses() {
-    Form1* form = openMain("7\r\n");
+    MainWindow* form = openMain("7\r\n");
     QVERIFY(form);
-    QPointer<Form2> help;
+    QPointer<HelpWindow> help;
     bool runningWithHelpOnly = false;
     bool mainWindowGone = false;
 
     QTimer::singleShot(0, this, [&] {
-        control<QPushButton>(form, "Command4")->click();
+        control<QPushButton>(form, "helpButton")->click();
         help = form->helpWindow();
-        control<QPushButton>(form, "Command3")->click();
+        control<QPushButton>(form, "closeButton")->click();
     });
     // Once the main window is gone, the program still runs with the help window.
     QTimer poll;
@@ -1162,7 +1146,7 @@ void TestWindows::closingMainWindow_keepsProgramUntilHelpCloses() {
         mainWindowGone = true;
         runningWithHelpOnly = help && help->isVisible();
         if (help)
-            control<QPushButton>(help, "Kapat2")->click();
+            control<QPushButton>(help, "closeButton")->click();
     });
     poll.start(10);
     QTimer watchdog;
@@ -1176,7 +1160,7 @@ void TestWindows::closingMainWindow_keepsProgramUntilHelpCloses() {
     QVERIFY(mainWindowGone);
     QVERIFY(runningWithHelpOnly);
     QCOMPARE(lastClosed.size(), 1);
-    QCOMPARE(readFile(m_path), QByteArray("7\r\n"));
+    QCOMPARE(readBytes(m_path), QByteArray("7\r\n"));
 }
 
 QTEST_MAIN(TestWindows)

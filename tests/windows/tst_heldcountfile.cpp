@@ -3,6 +3,7 @@
 // press: the save waits for it within a bound, and past the bound says that
 // the file is in use and saves at the next press. A start: the count is read
 // once the holder lets go, within the same bound.
+#include "countfiles.h"
 #include "counteroperations.h"
 #include "countfile.h"
 #include "countfile_p.h"
@@ -25,12 +26,7 @@ namespace countfile = counter::countfile;
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
+using testsupport::readBytes;
 
 // The waits the save asked for, slept for real: the holder lets go in real time.
 int waitedMs = 0;
@@ -68,9 +64,7 @@ class TestHeldCountFile : public QObject {
 void TestHeldCountFile::init() {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
-    QFile file(path());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("1250\r\n");
+    QVERIFY(testsupport::writeBytes(path(), "1250\r\n"));
     waitedMs = 0;
     countfile::detail::retryWaits().wait = recordAndSleep;
 }

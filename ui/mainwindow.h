@@ -16,23 +16,23 @@ class QPushButton;
 
 namespace ui {
 
-class Form2;
+class HelpWindow;
 class PictureBox;
 
-// The main window: the count in Text1, the author's name in Text2, the three
+// The main window: the count in countBox, the author's name in authorLine, the three
 // pictures of the prayer and four buttons. The count itself lives only in
-// Text1's text; the counter operations read and write it through CounterView.
-class Form1 : public QWidget, public counter::CounterView {
+// countBox's text; the counter operations read and write it through CounterView.
+class MainWindow : public QWidget, public counter::CounterView {
   public:
     // countFilePath: where the count is saved; messageBoxes answer the
     // completion message, the reset question and the error report.
-    explicit Form1(const std::filesystem::path& countFilePath,
+    explicit MainWindow(const std::filesystem::path& countFilePath,
                    std::shared_ptr<MessageBoxes> messageBoxes = std::make_shared<QtMessageBoxes>(),
                    const QLocale& locale = QLocale::system());
-    ~Form1() override;
+    ~MainWindow() override;
 
     // The help window, while one exists.
-    Form2* helpWindow() const;
+    HelpWindow* helpWindow() const;
 
     // Shown, restored if minimised, raised and activated: a second start on
     // the same count file asks for it.
@@ -40,7 +40,6 @@ class Form1 : public QWidget, public counter::CounterView {
 
     QString countText() const override;
     void setCountText(const QString& text) override;
-    void setAuthorName(const QString& name) override;
     void showCompletionMessage(const QString& title, const QString& prompt) override;
     bool askResetQuestion(const QString& title, const QString& prompt) override;
     bool askCloseQuestion(const QString& title, const QString& prompt) override;
@@ -55,16 +54,16 @@ class Form1 : public QWidget, public counter::CounterView {
 
     std::filesystem::path m_countFilePath; // named by the help window
     std::shared_ptr<MessageBoxes> m_messageBoxes;
-    QLineEdit* m_text1;
-    QPushButton* m_command2;
-    QPushButton* m_command1;
-    QPushButton* m_command3;
-    PictureBox* m_picture1;
-    PictureBox* m_picture2;
-    PictureBox* m_picture3;
-    QPushButton* m_command4;
-    QLineEdit* m_text2;
-    QPointer<Form2> m_help;
+    QLineEdit* m_countBox;
+    QPushButton* m_sayButton;
+    QPushButton* m_resetButton;
+    QPushButton* m_closeButton;
+    PictureBox* m_arabicPicture;
+    PictureBox* m_readingPicture;
+    PictureBox* m_basmalaPicture;
+    QPushButton* m_helpButton;
+    QLineEdit* m_authorLine;
+    QPointer<HelpWindow> m_help;
     counter::CounterOperations m_operations;
 };
 

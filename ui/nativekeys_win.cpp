@@ -1,4 +1,4 @@
-#include "heldkey.h"
+#include "nativekeys.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -21,31 +21,6 @@ class AltF4Times : public QAbstractNativeEventFilter {
     }
     quint64 last = 0;
 };
-
-AltF4Times* altF4Times() {
-    static AltF4Times* times = [] {
-        auto* filter = new AltF4Times;
-        QCoreApplication::instance()->installNativeEventFilter(filter);
-        return filter;
-    }();
-    return times;
-}
-
-} // namespace
-
-void watchInputTimes() {
-    altF4Times();
-}
-
-// The time of the Alt+F4 that made this close, once; 0 for any other close.
-quint64 currentInputTime() {
-    AltF4Times* times = altF4Times();
-    const quint64 time = times->last;
-    times->last = 0;
-    return time;
-}
-
-namespace {
 
 // Windows keeps typed keys in the thread's queue until they are read, and
 // gives them to the window that has the focus then: the box about to open.
@@ -75,15 +50,34 @@ class KeysTypedBefore : public QAbstractNativeEventFilter {
 
 } // namespace
 
-void dropKeysTypedMeanwhile() {
-    static KeysTypedBefore* filter = [] {
-        auto* f = new KeysTypedBefore;
-        QCoreApplication::instance()->installNativeEventFilter(f);
-        return f;
-    }();
+struct NativeKeys::Filters {
+    AltF4Times altF4;
+    KeysTypedBefore typedBefore;
+};
+
+NativeKeys::NativeKeys() : m_filters(std::make_unique<Filters>()) {
+    QCoreApplication::instance()->installNativeEventFilter(&m_filters->altF4);
+    QCoreApplication::instance()->installNativeEventFilter(&m_filters->typedBefore);
+}
+
+NativeKeys::~NativeKeys() {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeNativeEventFilter(&m_filters->typedBefore);
+        app->removeNativeEventFilter(&m_filters->altF4);
+    }
+}
+
+// The time of the Alt+F4 that made this close, once; 0 for any other close.
+quint64 NativeKeys::takeCloseKeyTime() {
+    const quint64 time = m_filters->altF4.last;
+    m_filters->altF4.last = 0;
+    return time;
+}
+
+void NativeKeys::dropKeysTypedBefore() {
     // Message times are the tick count at input.
-    filter->cutoff = GetTickCount();
-    filter->armed = true;
+    m_filters->typedBefore.cutoff = GetTickCount();
+    m_filters->typedBefore.armed = true;
 }
 
 } // namespace ui

@@ -1,9 +1,12 @@
-#include "heldkey.h"
+#include "keyboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
 #include <QWindow>
 
 namespace ui {
@@ -20,9 +23,38 @@ constexpr int settleMs = 20;
 
 const char shownAtProperty[] = "_dorvenya_shownAt";
 
+Keyboard* theKeyboard = nullptr;
+
+// What Enter does in one window, kept by the window itself.
+class EnterRule : public QObject {
+  public:
+    EnterRule(QWidget* window, QPushButton* button, Keyboard::Click click, QWidget* clickHome)
+        : QObject(window), button(button), click(click), clickHome(clickHome) {}
+
+    QPointer<QPushButton> button;
+    Keyboard::Click click;
+    QPointer<QWidget> clickHome;
+    // A new press of Enter in this window waits for its release.
+    bool pressed = false;
+};
+
+EnterRule* enterRuleOf(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    if (!window)
+        return nullptr;
+    for (QObject* child : window->children())
+        if (auto* rule = dynamic_cast<EnterRule*>(child))
+            return rule;
+    return nullptr;
+}
+
 // The stamps are milliseconds on a 32-bit clock that wraps.
 qint64 since(quint64 time, quint64 earlier) {
     return qint32(quint32(time) - quint32(earlier));
+}
+
+bool isEnterKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
 QWidget* widgetOf(const QWindow* window) {
@@ -61,27 +93,50 @@ bool pressesButtons(const QWindow* window, const QKeyEvent* key, bool spaceDown)
     }
 }
 
+void clickButton(QWidget* window, const EnterRule& rule) {
+    if (auto* button = qobject_cast<QPushButton*>(window->focusWidget());
+        button && button->isEnabled()) {
+        button->click();
+        return;
+    }
+    if (rule.button && rule.button->isEnabled())
+        rule.button->click();
+}
+
 } // namespace
 
-bool isEnterKey(const QKeyEvent* key) {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
-void HeldKeys::install() {
-    static QPointer<HeldKeys> installed;
-    if (!installed && qApp)
-        installed = new HeldKeys(qApp);
-}
-
-HeldKeys::HeldKeys(QObject* parent) : QObject(parent) {
+Keyboard::Keyboard() {
+    Q_ASSERT(!theKeyboard);
+    theKeyboard = this;
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
-    connect(&m_settle, &QTimer::timeout, this, &HeldKeys::settle);
+    connect(&m_settle, &QTimer::timeout, this, &Keyboard::settle);
     qApp->installEventFilter(this);
-    watchInputTimes();
 }
 
-bool HeldKeys::eventFilter(QObject* watched, QEvent* event) {
+Keyboard::~Keyboard() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+    theKeyboard = nullptr;
+}
+
+void Keyboard::setEnterRule(QWidget* window, QPushButton* button, Click click, QWidget* clickHome) {
+    delete enterRuleOf(window);
+    new EnterRule(window, button, click, clickHome);
+    if (!clickHome)
+        return;
+    const auto buttons = window->findChildren<QPushButton*>();
+    for (QPushButton* other : buttons)
+        if (other != button)
+            other->setFocusPolicy(Qt::TabFocus);
+}
+
+void Keyboard::dropKeysTypedMeanwhile() {
+    if (theKeyboard)
+        theKeyboard->m_native.dropKeysTypedBefore();
+}
+
+bool Keyboard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -89,11 +144,17 @@ bool HeldKeys::eventFilter(QObject* watched, QEvent* event) {
             m_handingOn = nullptr;
             return false;
         }
-        // Once, where the window system hands the key to a window; the
-        // window then passes it to its widgets.
-        if (!watched->isWindowType())
-            return false;
-        return keyEvent(static_cast<QWindow*>(watched), static_cast<QKeyEvent*>(event));
+        // First where the window system hands the key to a window; the
+        // window then passes it to its widgets, where Enter is taken.
+        if (watched->isWindowType())
+            return keyEvent(static_cast<QWindow*>(watched), static_cast<QKeyEvent*>(event));
+        if (watched->isWidgetType())
+            return enterKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+        return false;
+    case QEvent::MouseButtonPress:
+        if (watched->isWidgetType())
+            mousePressed(static_cast<QWidget*>(watched));
+        return false;
     case QEvent::Show:
         // When the window showed, on the key events' clock.
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
@@ -106,7 +167,7 @@ bool HeldKeys::eventFilter(QObject* watched, QEvent* event) {
         // box is up; only the system's input time tells it from a new one.
         if (watched->isWindowType() &&
             qobject_cast<QMessageBox*>(widgetOf(static_cast<QWindow*>(watched)))) {
-            const quint64 time = currentInputTime();
+            const quint64 time = m_native.takeCloseKeyTime();
             if (time != 0 && shownAfter(static_cast<QWindow*>(watched), time)) {
                 event->ignore();
                 return true;
@@ -124,7 +185,53 @@ bool HeldKeys::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-bool HeldKeys::keyEvent(QWindow* window, QKeyEvent* key) {
+bool Keyboard::enterKey(QWidget* widget, QKeyEvent* key) {
+    if (!isEnterKey(key))
+        return false;
+    EnterRule* rule = enterRuleOf(widget);
+    if (!rule)
+        return false;
+    // Sent straight to a widget (not through its window), a repeat may still
+    // come flagged: one press, one click.
+    if (key->isAutoRepeat())
+        return true;
+    QWidget* window = widget->window();
+    if (key->type() == QEvent::KeyRelease) {
+        // Only the release of a press this window saw.
+        if (rule->click != Click::OnRelease || !rule->pressed)
+            return false;
+        rule->pressed = false;
+        clickButton(window, *rule);
+        return true;
+    }
+
+    QWidget* focus = window->focusWidget();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(focus);
+        edit && (key->modifiers() & Qt::ControlModifier)) {
+        if (!edit->isReadOnly())
+            edit->textCursor().insertBlock();
+        return true;
+    }
+    if (rule->click == Click::OnRelease)
+        rule->pressed = true;
+    else
+        clickButton(window, *rule);
+    return true;
+}
+
+void Keyboard::mousePressed(QWidget* widget) {
+    auto* button = qobject_cast<QPushButton*>(widget);
+    if (!button)
+        return;
+    EnterRule* rule = enterRuleOf(button);
+    if (!rule || !rule->clickHome || button == rule->button)
+        return;
+    auto* focused = qobject_cast<QPushButton*>(button->window()->focusWidget());
+    if (focused && focused != rule->button)
+        rule->clickHome->setFocus(Qt::MouseFocusReason);
+}
+
+bool Keyboard::keyEvent(QWindow* window, QKeyEvent* key) {
     if (!pressesButtons(window, key, m_keys.value(Qt::Key_Space).down))
         return false;
     const int code = key->key();
@@ -180,7 +287,7 @@ bool HeldKeys::keyEvent(QWindow* window, QKeyEvent* key) {
     return true;
 }
 
-void HeldKeys::settle() {
+void Keyboard::settle() {
     m_settle.stop();
     Release release = std::move(m_pending);
     m_pending = {};
@@ -198,11 +305,11 @@ void HeldKeys::settle() {
         m_handingOn = nullptr;
 }
 
-quint64 HeldKeys::eventClockNow() const {
+quint64 Keyboard::eventClockNow() const {
     return m_lastStamp + quint64(m_sinceLastStamp.elapsed());
 }
 
-bool HeldKeys::shownAfter(const QWindow* window, quint64 time) const {
+bool Keyboard::shownAfter(const QWindow* window, quint64 time) const {
     if (time == 0)
         return false;
     const QVariant shownAt = window->property(shownAtProperty);
