@@ -29,7 +29,7 @@ inline constexpr ControlRow basmalaPicture{
 inline constexpr ControlRow helpButton{"helpButton",      "Yardım", {6600, 3360, 1455, 375},
                                        "Yardım",          "Yardım penceresini açar",
                                        7,                 false};
-// Holds the author's name, which the start-up load writes before the window shows.
+// Holds the author's name, which the window writes before it shows.
 inline constexpr ControlRow authorLine{
     "authorLine", "Text2", {6480, 8040, 1575, 255}, "Yazar", nullptr, 8, true};
 
