@@ -5,7 +5,7 @@ export WINEDEBUG=-all
 # No Mono or Gecko download dialogs in a new prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-. "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/session.sh"
 
 # A new Wine prefix at $1, ready when this returns. Every Windows has Tahoma,
 # the face of its dialogs, and "MS Sans Serif" as the raster font
@@ -53,7 +53,7 @@ expect_file() { # PATH EXPECTED WHAT
 start_session() {
     work=$(mktemp -d)
     trap end_session EXIT
-    start_xvfb "$work" "${1:-1024x768}" || exit 1
+    start_x "${1:-1024x768}" || exit 1
 }
 end_session() {
     local running
