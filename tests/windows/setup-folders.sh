@@ -7,9 +7,9 @@
 # listing's version, size and date. The count stays throughout.
 # Usage: setup-folders.sh SETUP_EXE VERSION HOLDFILE_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
-. "$here/installing.sh"
+lib=$(dirname "$0")/../lib
+. "$lib/wine.sh"
+. "$lib/installed.sh"
 setup=$1
 version=$2
 holdfile=$3
@@ -68,7 +68,7 @@ fi
 [ "$(value InstallLocation)" = "$other_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
 [ "$(value UninstallString)" = "\"$other_dir_win\\kaldir.exe\"" ] || fail "UninstallString is '$(value UninstallString)'"
 [ -e "$shortcut" ] || fail "the Start-menu shortcut is gone"
-expect_file "$count_file" '1234\r\n' "after the move"
+expect_bytes "$count_file" '1234\r\n' "after the move"
 
 step "a later setup without /D= goes where the program is"
 run_setup || fail "the setup over the moved program ended with $?"
@@ -92,7 +92,7 @@ third_dir_win='C:\Ucuncu\Dorvenya'
 [ "$(files_of "$third_dir")" = "$first_files" ] || fail "the third folder does not hold the program's files"
 [ "$(value InstallLocation)" = "$third_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
 [ -f "$other_dir/kaldir.exe" ] || fail "the copy left behind lost its uninstaller"
-expect_file "$count_file" '1234\r\n' "after the setup into a third folder"
+expect_bytes "$count_file" '1234\r\n' "after the setup into a third folder"
 
 step "that uninstaller, run once the file is free, removes its copy and leaves the listing alone"
 kill "$holder_pid" 2>/dev/null
@@ -114,10 +114,6 @@ uninstall_as_listed /S
 [ -e "$third_dir" ] && { fail "the uninstall left files:"; find "$third_dir" | head; }
 [ -e "$shortcut" ] && fail "the uninstall left the Start-menu shortcut"
 listed && fail "the program is still listed"
-expect_file "$count_file" '1234\r\n' "after the uninstall"
+expect_bytes "$count_file" '1234\r\n' "after the uninstall"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "setup into another folder, and the listing: all checks passed"
+finish "setup into another folder, and the listing: all checks passed"

@@ -8,9 +8,9 @@
 # moves the program there, listed in one spelling.
 # Usage: setup-spellings.sh SETUP_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
-. "$here/installing.sh"
+lib=$(dirname "$0")/../lib
+. "$lib/wine.sh"
+. "$lib/installed.sh"
 setup=$1
 unset WINEPATH
 
@@ -60,7 +60,7 @@ expect_installed() { # WHAT
     [ "$(value DisplayIcon)" = "$install_dir_win\\dorvenya.exe,0" ] ||
         fail "$1: DisplayIcon is '$(value DisplayIcon)'"
     [ -e "$shortcut" ] || fail "$1: the Start-menu shortcut is gone"
-    expect_file "$count_file" '1234\r\n' "$1"
+    expect_bytes "$count_file" '1234\r\n' "$1"
     if [ ! -f "$install_dir/dorvenya.exe" ]; then
         fail "$1: the program is not there to start"
     elif start_program; then
@@ -134,10 +134,6 @@ uninstall_as_listed /S
 [ -e "$install_dir" ] && { fail "the uninstall left files:"; find "$install_dir" | head; }
 [ -e "$shortcut" ] && fail "the uninstall left the shortcut"
 listed && fail "the program is still listed"
-expect_file "$count_file" '1234\r\n' "after the uninstall"
+expect_bytes "$count_file" '1234\r\n' "after the uninstall"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the installed folder in every spelling: all checks passed"
+finish "the installed folder in every spelling: all checks passed"

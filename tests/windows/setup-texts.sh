@@ -6,9 +6,9 @@
 # it, retry or cancel. What a box tells the user to do is done, and works.
 # Usage: setup-texts.sh SETUP_EXE WINTEXTS_EXE HOLDFILE_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
-. "$here/installing.sh"
+lib=$(dirname "$0")/../lib
+. "$lib/wine.sh"
+. "$lib/installed.sh"
 setup=$1
 wintexts=$2
 holdfile=$3
@@ -317,8 +317,4 @@ finish_setup "the setup into another folder"
 [ -e "$install_dir" ] && fail "the retried removal left the earlier copy: $(ls -A "$install_dir" | tr '\n' ' ')"
 [ "$(files_of "$WINEPREFIX/drive_c/Baska/Dorvenya")" = "$installed_files" ] || fail "the other folder does not hold the program's files"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the setup's and the uninstaller's texts: all checks passed"
+finish "the setup's and the uninstaller's texts: all checks passed"
