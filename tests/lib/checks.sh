@@ -8,6 +8,15 @@ fail() {
 }
 step() { echo "-- $*"; }
 
+# A command that is not there (a helper a library did not load, a name
+# mistyped) fails the script instead of passing a check in silence. The
+# handler runs in a child of the script: it leaves a mark that finish sees.
+command_not_found_handle() {
+    echo "FAIL: no command $1" >&2
+    [ -n "${work:-}" ] && [ -d "$work" ] && : >>"$work/missing-command"
+    return 127
+}
+
 # Polls a command for up to $1 tenths of a second.
 wait_for() {
     local tenths=$1 i
@@ -45,6 +54,7 @@ expect_clean_end() {
 # The script's end: with failures, how many and what the program said (the
 # log at $program_log, when there is one), and status 1; else the message.
 finish() { # MESSAGE
+    [ -e "${work:-}/missing-command" ] && fail "the script ran a command that is not there"
     if [ "$failures" -ne 0 ]; then
         if [ -s "${program_log:-}" ]; then
             echo "$failures check(s) failed; the program said:"

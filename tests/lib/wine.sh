@@ -31,6 +31,14 @@ set_dpi() {
     "$WINESERVER" -w
 }
 
+# The session of a script that runs the program: an X server of SIZE, a new
+# prefix with Windows' own fonts, and the count file at C:\dorvenya.txt.
+start_wine_session() { # SIZE
+    start_session "$1"
+    new_prefix "$work/prefix"
+    count_file="$WINEPREFIX/drive_c/dorvenya.txt"
+}
+
 # The Wine user's profile folder in the prefix (named after the Unix user).
 user_folder() {
     find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n1

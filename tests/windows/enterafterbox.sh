@@ -11,9 +11,7 @@ program=$(realpath "$1")
 holdfile=$(realpath "$2")
 need_tools Xvfb xdotool xwininfo
 
-start_session 1280x1024
-new_prefix "$work/prefix"
-count_file="$WINEPREFIX/drive_c/dorvenya.txt"
+start_wine_session 1280x1024
 
 step "4443: Enter saves 4444; Enter shows the completion box; Enter closes it; the next Enter saves 1"
 printf '4443\r\n' >"$count_file"

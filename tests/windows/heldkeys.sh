@@ -12,9 +12,7 @@ program=$(realpath "$1")
 holdfile=$(realpath "$2")
 need_tools Xvfb xdotool xwininfo
 
-start_session 1280x1024
-new_prefix "$work/prefix"
-count_file="$WINEPREFIX/drive_c/dorvenya.txt"
+start_wine_session 1280x1024
 
 step "Say clicked with the mouse, then Space held 2 s on it: each hold counts once, three times"
 space_held_on_say

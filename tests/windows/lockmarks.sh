@@ -15,12 +15,10 @@ lib=$(dirname "$0")/../lib
 program=$(realpath "$1")
 need_tools Xvfb xdotool xwininfo
 
-start_session 1280x1024
-new_prefix "$work/prefix"
+start_wine_session 1280x1024
 # As on Windows: a name with a leading dot hides nothing by itself.
 "$WINE" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 "$WINESERVER" -w
-count_file="$WINEPREFIX/drive_c/dorvenya.txt"
 lock='C:\.dorvenya.txt.~dorvenya-lock'
 lock_file="$WINEPREFIX/drive_c/.dorvenya.txt.~dorvenya-lock"
 

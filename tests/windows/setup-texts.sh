@@ -245,7 +245,6 @@ wait_for 100 uninstaller_gone || fail "the uninstaller did not close"
 wait_for 300 uninstaller_copy_ended
 [ -e "$install_dir" ] && fail "the uninstaller left the program's folder"
 
-files_of() { [ -d "$1" ] && (cd "$1" && find . -type f -printf '%P %s\n' | LC_ALL=C sort); }
 hold() { # WINDOWS_PATH: held as a scanner holds a file, others may only read it
     WINEPATH=$helper_path "$WINE" "$holdfile" "$1" r 600000 >"$work/holder.out" 2>&1 &
     holder_pid=$!

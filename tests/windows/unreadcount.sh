@@ -14,9 +14,7 @@ program=$(realpath "$1")
 holdfile=$(realpath "$2")
 need_tools Xvfb xdotool xwininfo
 
-start_session 1280x1024
-new_prefix "$work/prefix"
-count_file="$WINEPREFIX/drive_c/dorvenya.txt"
+start_wine_session 1280x1024
 
 # The start waits about 1.4 s for a holder; this one shares nothing for 20 s,
 # as a backup or sync tool may.

@@ -20,9 +20,7 @@ holdfile=$(realpath "$2")
 wintexts=$(realpath "$3")
 need_tools Xvfb xdotool xwininfo
 
-start_session 1280x1024
-new_prefix "$work/prefix"
-count_file="$WINEPREFIX/drive_c/dorvenya.txt"
+start_wine_session 1280x1024
 
 # The save waits about 1.4 s for a holder; this one holds until the press and
 # the three closes that ask are done.
