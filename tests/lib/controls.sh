@@ -9,7 +9,7 @@ load_controls() {
     [ -n "${controls_loaded:-}" ] && return 0
     local file=${DORVENYA_CONTROLS:-$lib_dir/../../build/$controls_build/ui/controls.sh}
     if [ ! -f "$file" ]; then
-        echo "FAIL: no click-point file at $file: build first, or set DORVENYA_CONTROLS"
+        echo "FAIL: no click-point file at $file: build first, or set DORVENYA_CONTROLS" >&2
         exit 1
     fi
     . "$file"
