@@ -7,16 +7,12 @@
 # Usage: tools/screenshots-windows.sh [PROGRAM_EXE]
 set -uo pipefail
 cd "$(dirname "$0")/.."
-. tests/windows/common.sh
+. tests/lib/wine.sh
 program=$(realpath "${1:-build/windows/stage/dorvenya.exe}")
 [ -f "$program" ] || { echo "no $program: run tools/build-windows.sh first" >&2; exit 1; }
 out=$PWD/docs
 
-wait_window() {
-    wait_for 300 window_shown "$1" || return 1
-    sleep 1 # let it paint
-    windows_named "$1" | head -n1
-}
+paint_pause=1
 
 start_session 1600x1200
 for dpi in 96 144; do
@@ -25,12 +21,10 @@ for dpi in 96 144; do
     printf '1250\r\n' >"$WINEPREFIX/drive_c/dorvenya.txt"
     (cd "$(dirname "$program")" && exec "$WINE" "$program") >"$work/program-$dpi.log" 2>&1 &
     app_pid=$!
-    main=$(wait_window '^4\.444 Dorvenya Duası$') || { fail "$dpi dpi: the main window did not open"; continue; }
+    main=$(wait_window "$main_title") || { fail "$dpi dpi: the main window did not open"; continue; }
     import -window "$main" "$out/screenshot-windows-main-$dpi.png"
-    # Yardım: the eighth stop in tab order from the count box.
-    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-    xdotool key --clearmodifiers --delay 100 Tab Tab Tab Tab Tab Tab Tab Return
-    if help=$(wait_window '^Yardım$'); then
+    click_control "$main" MainWindow helpButton
+    if help=$(wait_window "$help_title"); then
         import -window "$help" "$out/screenshot-windows-help-$dpi.png"
     else
         fail "$dpi dpi: the help window did not open"
@@ -52,12 +46,15 @@ for dpi in 120 144; do
         exec "$WINE" explorer /desktop=shell,1366x768 "$("$WINE" winepath -w "$program" 2>/dev/null)") \
         >"$work/laptop-$dpi.log" 2>&1 &
     app_pid=$!
-    main=$(wait_window '^4\.444 Dorvenya Duası$') || { fail "laptop, $dpi dpi: the main window did not open"; continue; }
+    main=$(wait_window "$main_title") || { fail "laptop, $dpi dpi: the main window did not open"; continue; }
     sleep 2
     import -window root "$out/screenshot-windows-laptop-main-$dpi.png"
-    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+    # Yardım with the keyboard, the eighth stop in tab order from the count
+    # box: inside a Wine desktop the window X shows carries the frame that
+    # Windows draws, so a click cannot be placed by the layout there.
+    activate "$main"
     xdotool key --clearmodifiers --delay 100 Tab Tab Tab Tab Tab Tab Tab Return
-    if wait_window '^Yardım$' >/dev/null; then
+    if wait_window "$help_title" >/dev/null; then
         sleep 2
         import -window root "$out/screenshot-windows-laptop-help-$dpi.png"
     else

@@ -4,41 +4,20 @@
 # atspi.py as Orca would read it.
 # Usage: accessibility.sh PROGRAM
 set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/x11.sh"
 
 program=$1
-here=$(cd "$(dirname "$0")" && pwd)
 data="$here/../../tools/picgen/data"
 python=/usr/bin/python3 # the system's, which has pyatspi
 launcher=/usr/libexec/at-spi-bus-launcher
 
-for tool in Xvfb xdotool dbus-daemon dbus-send "$launcher" "$python"; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
-done
+need_tools Xvfb xdotool dbus-daemon dbus-send "$launcher" "$python"
 "$python" -c 'import pyatspi' 2>/dev/null ||
     { echo "FAIL: pyatspi is missing (python3-pyatspi; tools/install-deps.sh installs it)"; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    # The program first, then the buses; each started here, ended by its id.
-    local pid
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        pid=${pids[i]}
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-        # Not our children (started by a bus): wait until they are gone.
-        for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$here/../checks.sh"
-
-start_xvfb "$work" || exit 1
-pids+=("$xvfb_pid")
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS
+start_session
+unset AT_SPI_BUS_ADDRESS
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 
@@ -65,7 +44,6 @@ home="$work/home"
 mkdir -p "$home"
 count_file="$home/dorvenya.txt"
 printf '41\r\n' >"$count_file"
-file_is() { [ "$(cat "$count_file" 2>/dev/null)" = "$(printf '%s\r\n' "$1")" ]; }
 
 atspi() { "$python" "$here/atspi.py" "$@"; }
 
@@ -83,12 +61,7 @@ registry_pid=$(dbus-send --bus="$a11y_address" --print-reply=literal --dest=org.
     org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry 2>/dev/null | awk '{print $2}')
 [ -n "$registry_pid" ] && pids+=("$registry_pid")
 
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOME="$home" "$program" >"$work/program.log" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-main_window=""
-main_shown() { main_window=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' 2>/dev/null | head -n1); [ -n "$main_window" ]; }
-wait_for 300 main_shown || { echo "FAIL: the main window did not open"; cat "$work/program.log"; exit 1; }
+start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 || finish
 
 on_bus() { atspi tree "$app_pid" >"$work/tree" 2>/dev/null && grep -qx '  name=Say' "$work/tree"; }
 wait_for 100 on_bus || { echo "FAIL: the program is not on the accessibility bus:"; atspi tree "$app_pid"; exit 1; }
@@ -137,7 +110,7 @@ focus_on_count() { [ "$(atspi focused "$app_pid")" = "text: Sayı" ]; }
 wait_for 50 focus_on_count || fail "the focus at start: \"$(atspi focused "$app_pid")\", expected text: Sayı"
 listen
 xdotool key --clearmodifiers Return
-wait_for 50 file_is 42 || fail "Enter did not save 42"
+expect_file 42 "Enter"
 wait_for 100 heard 'insert Sayı: 42' || fail "no text change inserting 42 was heard"
 echo "Heard after Enter:"
 since_mark | sed 's/^/    /'
@@ -151,15 +124,10 @@ for _ in 1 2 3 4; do xdotool key --clearmodifiers Tab; done
 focus_moved() { [ "$(atspi focused "$app_pid")" = "image: Duanın Arapçası" ]; }
 wait_for 50 focus_moved || fail "after four Tabs the focus is on \"$(atspi focused "$app_pid")\", expected image: Duanın Arapçası"
 xdotool key --clearmodifiers Return
-wait_for 50 file_is 43 || fail "Enter on the picture did not save 43"
+expect_file 43 "Enter on the picture"
 wait_for 100 heard 'focus image: Duanın Arapçası' || fail "no focus on the image was heard"
 echo "Heard after four Tabs and Enter:"
 since_mark | sed 's/^/    /'
 [ "$(atspi text "$app_pid" Sayı)" = 43 ] || fail "Sayı reads \"$(atspi text "$app_pid" Sayı)\" after Enter on the picture, expected 43"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the program said:"
-    cat "$work/program.log"
-    exit 1
-fi
-echo "all accessibility checks passed"
+finish "all accessibility checks passed"

@@ -6,29 +6,16 @@
 # size. Screenshots of the whole screen go to the folder given.
 # Usage: fitscreen.sh PROGRAM [SCREENSHOT_FOLDER]
 set -uo pipefail
+lib=$(dirname "$0")/../lib
+. "$lib/x11.sh"
 
 program=$1
 shots=${2:-}
+need_tools Xvfb openbox xdotool xprop xwininfo
+[ -z "$shots" ] || need_tools import
 
-for tool in Xvfb openbox xdotool xprop xwininfo; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
-done
-[ -z "$shots" ] || command -v import >/dev/null || { echo "FAIL: import is missing"; exit 1; }
-
-work=$(mktemp -d)
-pids=()
-stop_all() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    pids=()
-}
-trap 'stop_all; rm -rf "$work"' EXIT
-
-. "$(dirname "$0")/../checks.sh"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
+start_session -
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
 window_named() { xdotool search --all --onlyvisible --pid "$app_pid" --name "$1" 2>/dev/null | head -n1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
@@ -70,7 +57,9 @@ wait_framed() {
     wait_for 200 has_frame
 }
 
-# Keys typed into window $1. The program refits a window once it has seen
+# Keys typed into window $1, where the mouse cannot serve: a click lands
+# where the window is drawn when it comes, which a refit may change just
+# then, while keys wait their turn behind it. The program refits a window once it has seen
 # its frame; it sees that before keys typed after the frame is there. Space
 # on a button acts when the key comes up, held back for a moment by the
 # program, so that whatever the program had to do by then, such as
@@ -87,58 +76,48 @@ shot() {
     import -window root "$shots/screenshot-fit-$size-$dpi-$1.png"
 }
 
-# Clicks the main window $1 at a point of the layout (device-independent
-# pixels as laid out), wherever the window is drawn at client width $2.
-click_layout() {
-    local win=$1 cw=$2 x=$3 y=$4
-    xdotool mousemove --window "$win" $((x * cw / 544)) $((y * cw / 544)) click 1
-}
-
-# Screen, Xft.dpi, and the main window's client width when it fits as laid
-# out (empty where it must be drawn smaller).
-cases=("1366x768 144 " "1024x768 192 " "1366x768 120 680")
+# Screen, Xft.dpi, and whether the main window fits there as laid out (at
+# its laid-out width times the scale) or must be drawn smaller.
+load_controls
+cases=("1366x768 144 smaller" "1024x768 192 smaller" "1366x768 120 fits")
 for case in "${cases[@]}"; do
-    read -r size dpi laid_out <<<"$case"
+    read -r size dpi fit <<<"$case"
+    laid_out=$((layout_MainWindow[0] * dpi / 96))
     width=${size%x*}
     height=${size#*x}
     label="$size at $dpi dpi"
     step "$label"
     mkdir -p "$work/$dpi-$size/home"
-    start_xvfb "$work/$dpi-$size" "$size" || exit 1
-    pids+=("$xvfb_pid")
+    start_x "$size" || exit 1
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi
 "
-    openbox --sm-disable >>"$work/program.log" 2>&1 &
-    pids+=($!)
-    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-    wait_for 100 wm_running || { fail "openbox did not start"; stop_all; continue; }
+    start_wm || { fail "openbox did not start"; stop_started; continue; }
 
     home="$work/$dpi-$size/home"
     printf '1250\r\n' >"$home/dorvenya.txt"
     TMPDIR="$work/$dpi-$size" XDG_RUNTIME_DIR="$work/$dpi-$size" HOME="$home" "$program" \
-        >>"$work/program.log" 2>&1 &
+        >>"$program_log" 2>&1 &
     app_pid=$!
-    pids+=("$app_pid")
 
-    wait_for 300 has_window '^4\.444 Dorvenya Duası$' || { fail "$label: no main window"; stop_all; continue; }
+    wait_for 300 has_window '^4\.444 Dorvenya Duası$' || { fail "$label: no main window"; stop_started; continue; }
     main=$(window_named '^4\.444 Dorvenya Duası$')
-    wait_framed "$main" || { fail "$label: the main window got no frame"; stop_all; continue; }
+    wait_framed "$main" || { fail "$label: the main window got no frame"; stop_started; continue; }
 
     # Yardım, reached from the count box with two Shift+Tabs: once the help
     # window is up, the program is done with the main window's frame.
     type_into "$main" shift+Tab shift+Tab space
     if ! wait_for 200 has_window '^Yardım$'; then
         fail "$label: no help window"
-        stop_all
+        stop_started
         continue
     fi
     help=$(window_named '^Yardım$')
     check_within "the main window" "$main"
     cw=$client_width
-    if [ -n "$laid_out" ] && [ "$cw" != "$laid_out" ]; then
+    if [ "$fit" = fits ] && [ "$cw" != "$laid_out" ]; then
         fail "$label: the main window is $cw pixels wide, $laid_out as laid out"
     fi
-    if [ -z "$laid_out" ] && [ "$cw" -ge $((544 * dpi / 96)) ]; then
+    if [ "$fit" = smaller ] && [ "$cw" -ge "$laid_out" ]; then
         fail "$label: the main window is not drawn smaller ($cw pixels wide)"
     fi
 
@@ -171,15 +150,10 @@ for case in "${cases[@]}"; do
     shot main
 
     # Kapat: the program ends, the count kept.
-    click_layout "$main" "$cw" 488 276
+    click_control "$main" MainWindow closeButton
     expect_clean_end "$app_pid" "$label: the program"
     [ "$(cat "$home/dorvenya.txt")" = "$(printf '1250\r\n')" ] || fail "$label: the count file changed"
-    stop_all
+    stop_started
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s); the program's output:"
-    cat "$work/program.log"
-    exit 1
-fi
-echo "PASS"
+finish "PASS"

@@ -13,6 +13,7 @@
 # however it ends.
 # Usage: otheruser.sh PROGRAM   (as root)
 set -uo pipefail
+. "$(dirname "$0")/../lib/x11.sh"
 
 program=$1
 
@@ -20,13 +21,9 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: only root can add the two users this test needs"
     exit 77
 fi
-for tool in Xvfb xdotool useradd userdel groupadd groupdel usermod runuser pgrep sha256sum mkfifo; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
-done
+need_tools Xvfb xdotool useradd userdel groupadd groupdel usermod runuser pgrep sha256sum mkfifo
 
-. "$(dirname "$0")/../checks.sh"
-
-work=$(mktemp -d)
+start_session
 # The users' homes are in it.
 chmod 755 "$work"
 user_a=dvya$$
@@ -35,8 +32,7 @@ made_users=()
 group=dvyg$$
 made_group=""
 planted=()
-xvfb_pid=""
-cleanup() {
+remove_users() {
     # Every process of these users was started here.
     for user in "${made_users[@]}"; do
         for pid in $(pgrep -u "$user"); do
@@ -52,13 +48,8 @@ cleanup() {
         groupdel "$made_group" || echo "could not remove group $made_group"
     fi
     rm -f "${planted[@]}"
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
-    fi
-    rm -rf "$work"
 }
-trap cleanup EXIT
+on_end remove_users
 
 for user in "$user_a" "$user_b"; do
     useradd --create-home --home-dir "$work/$user" --shell /bin/sh "$user" || { echo "FAIL: useradd $user"; exit 1; }
@@ -74,9 +65,6 @@ install -m 755 "$program" "$work/dorvenya"
 shared_run="$work/shared-run"
 mkdir -m 1777 "$shared_run"
 
-start_xvfb "$work" || exit 1
-echo "Xvfb on $DISPLAY"
-main_title='^4\.444 Dorvenya Duası$'
 
 step "user B makes the names first, in every shared place"
 # The names any program of this kind could derive from A's count file: with
@@ -111,18 +99,8 @@ start_a() {
 }
 main_windows() { xdotool search --all --onlyvisible --name "$main_title" 2>/dev/null; }
 main_window_shown() { [ -n "$(main_windows)" ]; }
-file_is() { [ -f "$count_file" ] && [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
-expect_file() {
-    if ! wait_for 100 file_is "$1"; then
-        fail "$2: the count file should hold \"$1\" CR LF, holds: $(od -c "$count_file" | head -n1)"
-    fi
-}
 boxes() { xdotool search --all --onlyvisible --name '^Dikkat!$' 2>/dev/null; }
 box_shown() { [ -n "$(boxes)" ]; }
-press_enter() {
-    xdotool windowfocus --sync "$1"
-    xdotool key --clearmodifiers Return
-}
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
 step "user A's first start opens its window and counts"
@@ -294,9 +272,4 @@ else
     fail "user A's start under umask 077 opened no window"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the program said:"
-    cat "$work/program.log"
-    exit 1
-fi
-echo "another user's names: all checks passed"
+finish "another user's names: all checks passed"

@@ -5,30 +5,14 @@
 # server: what the user sees while the save waits for the disk.
 # Usage: paintfirst.sh PROGRAM FAULTINJECT
 set -uo pipefail
+lib=$(dirname "$0")/../lib
+. "$lib/x11.sh"
 
 program=$1
 faultinject=$2
+need_tools Xvfb xdotool import convert compare
 
-for tool in Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-. "$(dirname "$0")/../checks.sh"
-
-start_xvfb "$work" || exit 1
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-
+start_session
 home="$work/home"
 shots="$work/shots"
 mkdir -p "$home" "$shots" "$work/tmp"
@@ -56,17 +40,12 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # XDG_RUNTIME_DIR and TMPDIR: whatever Qt keeps there goes with $work (the
 # lock and request file sit beside the count file).
 LD_PRELOAD="$faultinject" DORVENYA_FAULT_DIR="$(realpath "$home")" DORVENYA_SYNC_HOOK="$work/hook.sh" \
-    TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/tmp" HOME="$home" "$program" >"$work/program.log" 2>&1 &
+    TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/tmp" HOME="$home" "$program" >"$program_log" 2>&1 &
 app_pid=$!
-window_shown() { [ -n "$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' 2>/dev/null)" ]; }
-wait_for 300 window_shown || { echo "FAIL: the main window did not open"; cat "$work/program.log"; exit 1; }
-window=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^4\.444 Dorvenya Duası$' | head -n1)
+window=$(wait_window "$main_title") || { fail "the main window did not open"; finish; }
 
-file_is() { [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
-expect_file() {
-    wait_for 100 file_is "$1" || fail "$2: the count file should hold \"$1\" CR LF, holds: $(od -c "$count_file" | head -n1)"
-}
-# The count box (Text1, 6600,1080 1455x615 twips) cut out of a grab.
+# The count box (at 6600,1080 twips, 1455x615) cut out of a grab: the click-point
+# file gives only centres.
 count_box() { convert "$1" -crop 97x41+440+72 +repage "$2"; }
 # Number of pixels that differ between two pictures.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
@@ -106,27 +85,19 @@ expect_file 9 "three quick presses from 6"
 # A fixed wait, as a fourth count is to be shown NOT to come: a second is
 # many times what a press takes here, even with the slow saves.
 sleep 1
-file_is 9 || fail "three quick presses from 6 did not end at 9: $(od -c "$count_file" | head -n1)"
+expect_kept 9 "three quick presses from 6"
 
 # The X server repeats a held key as a release and a press at one time.
 step "a held Enter counts once, while saves are slow and while they are fast"
 held_enter() {
-    # Held for two seconds: the X server repeats it after 660 ms.
-    xdotool keydown Return
-    sleep 2
-    xdotool keyup Return
+    hold_key Return 2
     expect_file "$2" "$1"
     # A fixed wait, as a second count is to be shown NOT to come.
     sleep 1
-    file_is "$2" || fail "$1 did not end at $2: $(od -c "$count_file" | head -n1)"
+    expect_kept "$2" "$1"
 }
 held_enter "held Enter from 9, slow saves" 10
 rm -f "$work/delay"
 held_enter "held Enter from 10, fast saves" 11
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the program said:"
-    cat "$work/program.log"
-    exit 1
-fi
-echo "count on the screen before the disk: all checks passed"
+finish "count on the screen before the disk: all checks passed"

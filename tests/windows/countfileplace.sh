@@ -5,17 +5,13 @@
 # is written, and that no count is lost.
 # Usage: countfileplace.sh COUNTCLI_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
+. "$(dirname "$0")/../lib/wine.sh"
 countcli=$1
 
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${WINEPREFIX:-}" ] && chattr -i "$WINEPREFIX/drive_c" 2>/dev/null
-    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+start_session -
+# What was made immutable can go again.
+unlock_folder() { [ -n "${WINEPREFIX:-}" ] && chattr -i "$WINEPREFIX/drive_c" 2>/dev/null; }
+on_end unlock_folder
 
 new_prefix "$work/prefix"
 root="$WINEPREFIX/drive_c/dorvenya.txt"
@@ -64,8 +60,8 @@ for row in "${rows[@]}"; do
     last=$(grep '^text:' <<<"$out" | tail -n1)
     [ "$last" = "text:$shown" ] || fail "$name: shows '${last#text:}', expected '$shown' ($out)"
     grep -q '^report:' <<<"$out" && fail "$name: an error was reported: $out"
-    expect_file "$root" "$root_after" "$name"
-    expect_file "$store" "$store_after" "$name"
+    expect_bytes "$root" "$root_after" "$name"
+    expect_bytes "$store" "$store_after" "$name"
     # The probe of the root leaves nothing behind.
     leftovers=$(find "$WINEPREFIX/drive_c" -maxdepth 1 -name '.dorvenya*' | wc -l)
     [ "$leftovers" -eq 0 ] || fail "$name: $leftovers probe or temporary files left in C:\\"
@@ -92,12 +88,11 @@ for round in 1 2 3; do
         grep -q '^text:1250' <(tr -d '\r' <"$out") || fail "$name: a start did not show 1250: $(cat "$out")"
     done
     chattr -i "$WINEPREFIX/drive_c"
-    expect_file "$root" '1250\r\n' "$name"
-    expect_file "$store" '1250\r\n' "$name"
+    expect_bytes "$root" '1250\r\n' "$name"
+    expect_bytes "$store" '1250\r\n' "$name"
     leftovers=$(find "$(dirname "$store")" "$WINEPREFIX/drive_c" -maxdepth 1 -name '.dorvenya*' | wc -l)
     [ "$leftovers" -eq 0 ] || fail "$name: $leftovers temporary files left"
 done
 chattr -i "$WINEPREFIX/drive_c"
 
-[ "$failures" -eq 0 ] && echo "All ${#rows[@]} rows and the starts at once as expected"
-[ "$failures" -eq 0 ]
+finish "All ${#rows[@]} rows and the starts at once as expected"

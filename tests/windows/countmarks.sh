@@ -11,18 +11,14 @@
 #   not write): a writable count file in it is counted in place.
 # Usage: countmarks.sh COUNTCLI_EXE TST_COUNTFILE_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
+. "$(dirname "$0")/../lib/wine.sh"
 countcli=$(realpath "$1")
 tst_countfile=$(realpath "$2")
 
-work=$(mktemp -d)
-cleanup() {
-    [ -n "${WINEPREFIX:-}" ] && chattr -i "$WINEPREFIX/drive_c/kapali" 2>/dev/null
-    [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+start_session -
+# What was made immutable can go again.
+unlock_folder() { [ -n "${WINEPREFIX:-}" ] && chattr -i "$WINEPREFIX/drive_c/kapali" 2>/dev/null; }
+on_end unlock_folder
 
 new_prefix "$work/prefix"
 "$WINE" reg add 'HKCU\Software\Wine' /v ShowDotFiles /t REG_SZ /d Y /f >/dev/null 2>&1
@@ -110,7 +106,7 @@ for row in "${rows[@]}"; do
     last=$(grep '^text:' <<<"$rest" | tail -n1)
     [ "$last" = "text:$after" ] || fail "$name: the press after the advice shows '${last#text:}', expected $after ($rest)"
     grep -q '^report:' <<<"$rest" && fail "$name: the press after the advice said: $(grep '^report:' <<<"$rest")"
-    expect_file "$count_file" "$after\\r\\n" "$name"
+    expect_bytes "$count_file" "$after\\r\\n" "$name"
 done
 
 step "a save's new file is hidden by its mark until it is the count file"
@@ -124,12 +120,11 @@ printf '300\r\n' >"$closed/dorvenya.txt"
 if chattr +i "$closed" 2>/dev/null; then
     out=$("$WINE" "$countcli" 'C:\kapali\dorvenya.txt' tr_TR load count count 2>&1 | tr -d '\r')
     grep -q '^report:' <<<"$out" && fail "counting in a folder that takes no new file said: $out"
-    expect_file "$closed/dorvenya.txt" '302\r\n' "counting in a folder that takes no new file"
+    expect_bytes "$closed/dorvenya.txt" '302\r\n' "counting in a folder that takes no new file"
     [ "$(ls -A "$closed")" = dorvenya.txt ] || fail "the folder holds more than the count file: $(ls -A "$closed")"
     chattr -i "$closed"
 else
     echo "SKIP: chattr +i does not work here (needs root and a file system with the attribute)"
 fi
 
-[ "$failures" -eq 0 ] && echo "Every mark was named as the file has it, and its advice let the count go on"
-[ "$failures" -eq 0 ]
+finish "Every mark was named as the file has it, and its advice let the count go on"

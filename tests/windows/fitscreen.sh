@@ -7,8 +7,7 @@
 # there and checks each frame against the available area Windows reports.
 # Usage: fitscreen.sh DPI TEST_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
+. "$(dirname "$0")/../lib/wine.sh"
 dpi=$1
 test_exe=$(realpath "$2")
 

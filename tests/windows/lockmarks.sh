@@ -10,60 +10,18 @@
 # closes.
 # Usage: lockmarks.sh PROGRAM_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
+lib=$(dirname "$0")/../lib
+. "$lib/wine.sh"
 program=$(realpath "$1")
+need_tools Xvfb xdotool xwininfo
 
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh installs it)"; exit 1; }
-done
-
-start_session 1280x1024
-echo "Xvfb on $DISPLAY"
-new_prefix "$work/prefix"
+start_wine_session 1280x1024
 # As on Windows: a name with a leading dot hides nothing by itself.
 "$WINE" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 "$WINESERVER" -w
-count_file="$WINEPREFIX/drive_c/dorvenya.txt"
 lock='C:\.dorvenya.txt.~dorvenya-lock'
 lock_file="$WINEPREFIX/drive_c/.dorvenya.txt.~dorvenya-lock"
-main_title='^4\.444 Dorvenya Duası$'
 
-file_is() { [ -f "$count_file" ] && [ "$(cat "$count_file")" = "$(printf '%s\r\n' "$1")" ]; }
-expect_count() { # COUNT WHAT
-    wait_for 50 file_is "$1" || fail "$2: C:\\dorvenya.txt holds '$(bytes_of "$count_file")', expected '$1\\r\\n'"
-}
-wait_window() {
-    wait_for 300 window_shown "$1" || return 1
-    sleep 0.5 # let it paint and take the focus
-    windows_named "$1" | head -n1
-}
-app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
-start_program() {
-    (cd "$(dirname "$program")" && exec "$WINE" "$program") >>"$work/program.log" 2>&1 &
-    app_pid=$!
-    main_window=$(wait_window "$main_title") || { fail "the main window did not open"; return 1; }
-}
-kill_program() {
-    kill -KILL "$app_pid"
-    wait "$app_pid" 2>/dev/null
-    app_pid=""
-    "$WINESERVER" -w
-}
-close_program() {
-    xdotool windowactivate --sync "$main_window" 2>/dev/null || xdotool windowfocus --sync "$main_window"
-    xdotool key --clearmodifiers alt+F4
-    wait_for 150 app_gone || { fail "closing the main window did not end the program"; kill "$app_pid"; }
-    wait "$app_pid" 2>/dev/null
-    app_pid=""
-    "$WINESERVER" -w
-}
-press_enter() { # WINDOW
-    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
-    xdotool keydown --clearmodifiers Return
-    sleep 0.15
-    xdotool keyup --clearmodifiers Return
-}
 # The marks Windows' attrib shows for the lock, as letters (R, H, S, A).
 marks_of_lock() { "$WINE" attrib "$lock" 2>/dev/null | cut -c1-12 | tr -cd 'RHSA'; }
 # What a plain listing of C:\ shows of the program's files.
@@ -109,25 +67,13 @@ for marks in none R H S HS RH; do
     if start_program; then
         # A box would take the first press.
         press_enter "$main_window"
-        expect_count 501 "Enter after a start on a lock marked '$marks'"
+        expect_file 501 "Enter after a start on a lock marked '$marks'"
         expect_listing "a lock marked '$marks', taken"
 
-        (cd "$(dirname "$program")" && exec "$WINE" "$program") >>"$work/program.log" 2>&1 &
-        second=$!
-        second_gone() { ! kill -0 "$second" 2>/dev/null; }
-        if wait_for 300 second_gone; then
-            wait "$second"
-            rc=$?
-            [ "$rc" -eq 0 ] || fail "the second start on a lock marked '$marks' exited with status $rc"
-        else
-            fail "the second start on a lock marked '$marks' did not end"
-            kill "$second" 2>/dev/null
-        fi
-        shown=$(windows_named "$main_title" | wc -l)
-        [ "$shown" -eq 1 ] || fail "$shown main windows on a lock marked '$marks', not 1"
+        second_start_ends "the second start on a lock marked '$marks'"
         for n in 502 503; do
             press_enter "$main_window"
-            expect_count "$n" "Enter number $((n - 500)) on a lock marked '$marks'"
+            expect_file "$n" "Enter number $((n - 500)) on a lock marked '$marks'"
         done
         close_program
         expect_listing "a lock marked '$marks', after the program closed"
@@ -135,7 +81,7 @@ for marks in none R H S HS RH; do
         if [[ "$marks" == *R* ]]; then
             if start_program; then
                 press_enter "$main_window"
-                expect_count 504 "Enter after a start on the read-only lock left at close"
+                expect_file 504 "Enter after a start on the read-only lock left at close"
                 close_program
             fi
         fi
@@ -144,9 +90,4 @@ for marks in none R H S HS RH; do
     rm -f "$lock_file" "$WINEPREFIX/drive_c/.dorvenya.txt.~dorvenya-ask"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the program said:"
-    cat "$work/program.log"
-    exit 1
-fi
-echo "marks on the lock: all checks passed"
+finish "marks on the lock: all checks passed"

@@ -7,9 +7,9 @@
 # listing's version, size and date. The count stays throughout.
 # Usage: setup-folders.sh SETUP_EXE VERSION HOLDFILE_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
-. "$here/installing.sh"
+lib=$(dirname "$0")/../lib
+. "$lib/wine.sh"
+. "$lib/installed.sh"
 setup=$1
 version=$2
 holdfile=$3
@@ -34,27 +34,22 @@ run_setup() { # ARGS...
     "$WINESERVER" -w
     return "$rc"
 }
-value() { # NAME: a value of the listing, as reg prints it
-    "$WINE" reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
-        awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
-}
-files_of() { (cd "$1" && find . -type f | LC_ALL=C sort); }
 
 step "installed into the offered folder: the listing's version, size and date"
 today=$(date +%Y%m%d)
 run_setup || fail "the setup ended with $?"
 [ -f "$install_dir/dorvenya.exe" ] || fail "nothing installed in $install_dir"
-[ "$(value DisplayVersion)" = "$version" ] || fail "DisplayVersion is '$(value DisplayVersion)', expected $version"
-size=$(value EstimatedSize)
+[ "$(listed_value DisplayVersion)" = "$version" ] || fail "DisplayVersion is '$(listed_value DisplayVersion)', expected $version"
+size=$(listed_value EstimatedSize)
 bytes=$(find "$install_dir" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
 # reg prints a DWORD in hex; the files' sizes in KB, each rounded down.
 if [ -z "$size" ] || [ $((size)) -lt $((bytes / 1024 - 64)) ] || [ $((size)) -gt $((bytes / 1024 + 64)) ]; then
     fail "EstimatedSize is '$size' KB; the files hold $bytes bytes"
 fi
 date_now=$(date +%Y%m%d)
-case "$(value InstallDate)" in
+case "$(listed_value InstallDate)" in
 "$today" | "$date_now") ;;
-*) fail "InstallDate is '$(value InstallDate)', expected $today" ;;
+*) fail "InstallDate is '$(listed_value InstallDate)', expected $today" ;;
 esac
 first_files=$(files_of "$install_dir")
 
@@ -65,16 +60,16 @@ if [ -e "$install_dir" ]; then
     fail "the earlier copy is left behind:"
     find "$install_dir" | head
 fi
-[ "$(value InstallLocation)" = "$other_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
-[ "$(value UninstallString)" = "\"$other_dir_win\\kaldir.exe\"" ] || fail "UninstallString is '$(value UninstallString)'"
+[ "$(listed_value InstallLocation)" = "$other_dir_win" ] || fail "the listing points at '$(listed_value InstallLocation)'"
+[ "$(listed_value UninstallString)" = "\"$other_dir_win\\kaldir.exe\"" ] || fail "UninstallString is '$(listed_value UninstallString)'"
 [ -e "$shortcut" ] || fail "the Start-menu shortcut is gone"
-expect_file "$count_file" '1234\r\n' "after the move"
+expect_bytes "$count_file" '1234\r\n' "after the move"
 
 step "a later setup without /D= goes where the program is"
 run_setup || fail "the setup over the moved program ended with $?"
 [ -e "$install_dir" ] && fail "the setup went to the default folder instead of the installed one"
 [ "$(files_of "$other_dir")" = "$first_files" ] || fail "the installed folder lost files"
-[ "$(value InstallLocation)" = "$other_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
+[ "$(listed_value InstallLocation)" = "$other_dir_win" ] || fail "the listing points at '$(listed_value InstallLocation)'"
 
 step "a setup into a third folder that cannot remove the copy here leaves it, with its uninstaller"
 # Held as a scanner holds a file: others may read it, not delete it. A silent
@@ -90,9 +85,9 @@ third_dir_win='C:\Ucuncu\Dorvenya'
 "$WINE" "$work/setup.exe" /S "/D=$third_dir_win" >>"$work/setup.log" 2>&1 ||
     fail "the setup into a third folder ended with $?"
 [ "$(files_of "$third_dir")" = "$first_files" ] || fail "the third folder does not hold the program's files"
-[ "$(value InstallLocation)" = "$third_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
+[ "$(listed_value InstallLocation)" = "$third_dir_win" ] || fail "the listing points at '$(listed_value InstallLocation)'"
 [ -f "$other_dir/kaldir.exe" ] || fail "the copy left behind lost its uninstaller"
-expect_file "$count_file" '1234\r\n' "after the setup into a third folder"
+expect_bytes "$count_file" '1234\r\n' "after the setup into a third folder"
 
 step "that uninstaller, run once the file is free, removes its copy and leaves the listing alone"
 kill "$holder_pid" 2>/dev/null
@@ -102,8 +97,8 @@ install_dir=$other_dir
 install_dir_win=$other_dir_win
 uninstall_as_listed /S
 [ -e "$other_dir" ] && { fail "the uninstall left files:"; find "$other_dir" | head; }
-[ "$(value InstallLocation)" = "$third_dir_win" ] || fail "the listing points at '$(value InstallLocation)'"
-[ "$(value UninstallString)" = "\"$third_dir_win\\kaldir.exe\"" ] || fail "UninstallString is '$(value UninstallString)'"
+[ "$(listed_value InstallLocation)" = "$third_dir_win" ] || fail "the listing points at '$(listed_value InstallLocation)'"
+[ "$(listed_value UninstallString)" = "\"$third_dir_win\\kaldir.exe\"" ] || fail "UninstallString is '$(listed_value UninstallString)'"
 [ -e "$shortcut" ] || fail "the Start-menu shortcut of the program in the third folder is gone"
 [ "$(files_of "$third_dir")" = "$first_files" ] || fail "the third folder lost files"
 
@@ -114,10 +109,6 @@ uninstall_as_listed /S
 [ -e "$third_dir" ] && { fail "the uninstall left files:"; find "$third_dir" | head; }
 [ -e "$shortcut" ] && fail "the uninstall left the Start-menu shortcut"
 listed && fail "the program is still listed"
-expect_file "$count_file" '1234\r\n' "after the uninstall"
+expect_bytes "$count_file" '1234\r\n' "after the uninstall"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "setup into another folder, and the listing: all checks passed"
+finish "setup into another folder, and the listing: all checks passed"

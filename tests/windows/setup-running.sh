@@ -6,9 +6,9 @@
 # holds it) keeps the uninstaller, its listing and the shortcut.
 # Usage: setup-running.sh SETUP_EXE HOLDFILE_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
-. "$here/installing.sh"
+lib=$(dirname "$0")/../lib
+. "$lib/wine.sh"
+. "$lib/installed.sh"
 setup=$1
 holdfile=$2
 # The helper finds the MinGW runtime on the test's path; the installed
@@ -103,8 +103,4 @@ else
     fail "the holder did not open the DLL: $(cat "$work/holder.out")"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "setup and uninstall over a running program: all checks passed"
+finish "setup and uninstall over a running program: all checks passed"

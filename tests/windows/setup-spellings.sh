@@ -8,9 +8,9 @@
 # moves the program there, listed in one spelling.
 # Usage: setup-spellings.sh SETUP_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
-. "$here/installing.sh"
+lib=$(dirname "$0")/../lib
+. "$lib/wine.sh"
+. "$lib/installed.sh"
 setup=$1
 unset WINEPATH
 
@@ -37,11 +37,6 @@ run_setup() { # [FOLDER]
     "$WINESERVER" -w
     return "$rc"
 }
-value() { # NAME: a value of the listing, as reg prints it
-    "$WINE" reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
-        awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
-}
-files_of() { [ -d "$1" ] && (cd "$1" && find . -type f -printf '%P %s\n' | LC_ALL=C sort); }
 
 # The program in place and whole, listed under its folder's one spelling,
 # starting; the count untouched. Reinstalls it plainly where it is not whole,
@@ -53,14 +48,14 @@ expect_installed() { # WHAT
         fail "$1: the program's folder does not hold its files:"
         diff <(echo "$first_files") <(echo "$files") | head -n 10
     fi
-    [ "$(value InstallLocation)" = "$install_dir_win" ] ||
-        fail "$1: the listing names '$(value InstallLocation)', expected '$install_dir_win'"
-    [ "$(value UninstallString)" = "\"$install_dir_win\\kaldir.exe\"" ] ||
-        fail "$1: UninstallString is '$(value UninstallString)'"
-    [ "$(value DisplayIcon)" = "$install_dir_win\\dorvenya.exe,0" ] ||
-        fail "$1: DisplayIcon is '$(value DisplayIcon)'"
+    [ "$(listed_value InstallLocation)" = "$install_dir_win" ] ||
+        fail "$1: the listing names '$(listed_value InstallLocation)', expected '$install_dir_win'"
+    [ "$(listed_value UninstallString)" = "\"$install_dir_win\\kaldir.exe\"" ] ||
+        fail "$1: UninstallString is '$(listed_value UninstallString)'"
+    [ "$(listed_value DisplayIcon)" = "$install_dir_win\\dorvenya.exe,0" ] ||
+        fail "$1: DisplayIcon is '$(listed_value DisplayIcon)'"
     [ -e "$shortcut" ] || fail "$1: the Start-menu shortcut is gone"
-    expect_file "$count_file" '1234\r\n' "$1"
+    expect_bytes "$count_file" '1234\r\n' "$1"
     if [ ! -f "$install_dir/dorvenya.exe" ]; then
         fail "$1: the program is not there to start"
     elif start_program; then
@@ -134,10 +129,6 @@ uninstall_as_listed /S
 [ -e "$install_dir" ] && { fail "the uninstall left files:"; find "$install_dir" | head; }
 [ -e "$shortcut" ] && fail "the uninstall left the shortcut"
 listed && fail "the program is still listed"
-expect_file "$count_file" '1234\r\n' "after the uninstall"
+expect_bytes "$count_file" '1234\r\n' "after the uninstall"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the installed folder in every spelling: all checks passed"
+finish "the installed folder in every spelling: all checks passed"

@@ -6,9 +6,9 @@
 # it, retry or cancel. What a box tells the user to do is done, and works.
 # Usage: setup-texts.sh SETUP_EXE WINTEXTS_EXE HOLDFILE_EXE
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
-. "$here/installing.sh"
+lib=$(dirname "$0")/../lib
+. "$lib/wine.sh"
+. "$lib/installed.sh"
 setup=$1
 wintexts=$2
 holdfile=$3
@@ -245,7 +245,6 @@ wait_for 100 uninstaller_gone || fail "the uninstaller did not close"
 wait_for 300 uninstaller_copy_ended
 [ -e "$install_dir" ] && fail "the uninstaller left the program's folder"
 
-files_of() { [ -d "$1" ] && (cd "$1" && find . -type f -printf '%P %s\n' | LC_ALL=C sort); }
 hold() { # WINDOWS_PATH: held as a scanner holds a file, others may only read it
     WINEPATH=$helper_path "$WINE" "$holdfile" "$1" r 600000 >"$work/holder.out" 2>&1 &
     holder_pid=$!
@@ -317,8 +316,4 @@ finish_setup "the setup into another folder"
 [ -e "$install_dir" ] && fail "the retried removal left the earlier copy: $(ls -A "$install_dir" | tr '\n' ' ')"
 [ "$(files_of "$WINEPREFIX/drive_c/Baska/Dorvenya")" = "$installed_files" ] || fail "the other folder does not hold the program's files"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the setup's and the uninstaller's texts: all checks passed"
+finish "the setup's and the uninstaller's texts: all checks passed"

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # A window test built for Windows, run under Wine as on a real Windows: a
-# new prefix with Windows' own fonts (common.sh), the screen at the given
-# resolution, Qt's "windows" platform on an X server of its own.
+# new prefix with Windows' own fonts (tests/lib/wine.sh), the screen at the
+# given resolution, Qt's "windows" platform on an X server of its own
+# (1600x1200, or the size in test_screen).
 # Usage: uitest.sh DPI TEST_EXE [TEST_ARGUMENTS...]
 set -uo pipefail
-here=$(dirname "$0")
-. "$here/common.sh"
+. "$(dirname "$0")/../lib/wine.sh"
 dpi=$1
 test_exe=$(realpath "$2")
 shift 2
 
-start_session 1600x1200
+start_session "${test_screen:-1600x1200}"
 new_prefix "$work/prefix"
 set_dpi "$dpi"
 

@@ -1,6 +1,7 @@
-# Sourced by the setup tests after common.sh: the installed program's places,
-# starting and closing it, the uninstaller run as its launcher runs it, and
-# what setup and uninstall leave behind.
+# Sourced after wine.sh by the tests of the setup and of the installed
+# program: the installed program's places, starting it from its folder, the
+# uninstaller run as its launcher runs it, and what setup and uninstall
+# leave behind.
 
 # Sets the places of a per-user installation in the prefix.
 install_places() {
@@ -10,32 +11,12 @@ install_places() {
     install_dir_win='C:\users\'"$user_name"'\AppData\Local\Programs\Dorvenya'
     shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/4.444 Dorvenya Duası.lnk"
     uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Dorvenya'
-    main_title='^4\.444 Dorvenya Duası$'
 }
 
-# Starts the installed program from its folder; sets app_pid and main_window.
-start_program() {
-    (cd "$install_dir" && exec "$WINE" "$install_dir_win\\dorvenya.exe") >>"$work/program.log" 2>&1 &
-    app_pid=$!
-    if ! wait_for 300 window_shown "$main_title"; then
-        fail "the installed program's main window did not open"
-        return 1
-    fi
-    main_window=$(windows_named "$main_title" | head -n1)
-}
-
-app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
-
-# Closes the program as a user does (Alt+F4 on its main window).
-close_program() {
-    xdotool windowfocus --sync "$main_window" 2>/dev/null
-    xdotool key --clearmodifiers alt+F4
-    if ! wait_for 150 app_gone; then
-        fail "closing the main window did not end the program"
-        kill "$app_pid" 2>/dev/null
-    fi
-    wait "$app_pid" 2>/dev/null
-    app_pid=""
+# The installed program, started from its folder: no DLL search path of
+# ours, so that a DLL missing from the package shows.
+launch_program() {
+    cd "$install_dir" && exec "$WINE" "$install_dir_win\\dorvenya.exe"
 }
 
 # The uninstaller's own work runs in a copy of it in the temporary folder,
@@ -77,5 +58,13 @@ installed_state() {
     [ -e "$shortcut" ] && echo "shortcut"
     "$WINE" reg query "$uninstall_key" 2>/dev/null | tr -d '\r' | grep -E '^ +[A-Za-z]' | LC_ALL=C sort
 }
+
+# A value of the program's listing, as reg prints it.
+listed_value() { # NAME
+    "$WINE" reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
+        awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+# The files under a folder with their sizes, or nothing where it is not there.
+files_of() { [ -d "$1" ] && (cd "$1" && find . -type f -printf '%P %s\n' | LC_ALL=C sort); }
 
 listed() { "$WINE" reg query "$uninstall_key" /v DisplayName >/dev/null 2>&1; }
