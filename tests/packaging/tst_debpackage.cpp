@@ -377,7 +377,7 @@ void TestDebPackage::cleanSystem_showsWindowInItsFonts() {
         if (line.startsWith(QStringLiteral("font: ")))
             fonts.append(line.section(u'|', 1));
     fonts.sort();
-    // Text1 and the help boxes ("MS Sans Serif", bold), Text2 ("Lucida
+    // The count box and the help boxes ("MS Sans Serif", bold), the author line ("Lucida
     // Handwriting", cursive), the buttons (the default font).
     for (const char* expected : {"Liberation Sans|Bold", "Z003|Medium Italic", "DejaVu Sans|Book"})
         QVERIFY2(fonts.contains(QString::fromLatin1(expected)),
