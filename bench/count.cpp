@@ -7,10 +7,10 @@
 // Each press is interleaved with one floor save without and one with the
 // folder sync (the program syncs the folder too). Prints medians and ratios.
 
-#include "keyboard.h"
 #include "countwindow.h"
-#include "measure.h"
+#include "keyboard.h"
 #include "mainwindow.h"
+#include "measure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,21 +31,19 @@ using bench::Clock;
 using bench::median;
 using bench::ms;
 
-[[noreturn]] void die(const char* message)
-{
+[[noreturn]] void die(const char* message) {
     std::fprintf(stderr, "bench_count: %s\n", message);
     std::exit(1);
 }
 
 // The floor: write a temporary file, flush it to disk, rename it over the
 // old one; with syncFolder, also flush the folder so the rename is durable.
-void floorSave(const QByteArray& folder, const QByteArray& content, bool syncFolder)
-{
+void floorSave(const QByteArray& folder, const QByteArray& content, bool syncFolder) {
     const QByteArray tmp = folder + "/floor.txt.new";
     const QByteArray target = folder + "/floor.txt";
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, content.constData(), size_t(content.size())) != content.size()
-        || ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.constData(), target.constData()) != 0)
+    if (fd < 0 || ::write(fd, content.constData(), size_t(content.size())) != content.size() ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.constData(), target.constData()) != 0)
         die("floor save failed");
     if (syncFolder) {
         const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -56,12 +54,11 @@ void floorSave(const QByteArray& folder, const QByteArray& content, bool syncFol
 
 // Tells when countBox has been painted since the last reset().
 class PaintWatch : public QObject {
-public:
+  public:
     bool painted = false;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint)
             painted = true;
         return QObject::eventFilter(watched, event);
@@ -70,8 +67,7 @@ protected:
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::Keyboard keyboard;
@@ -117,16 +113,28 @@ int main(int argc, char* argv[])
     // fall on all three alike.
     for (int i = 0; i < presses; ++i) {
         switch (i % 3) {
-        case 0: press(); floor(false); floor(true); break;
-        case 1: floor(false); floor(true); press(); break;
-        default: floor(true); press(); floor(false); break;
+        case 0:
+            press();
+            floor(false);
+            floor(true);
+            break;
+        case 1:
+            floor(false);
+            floor(true);
+            press();
+            break;
+        default:
+            floor(true);
+            press();
+            floor(false);
+            break;
         }
     }
 
     // Every press must have counted and been saved, or the figure means nothing.
     QFile saved(countPath);
-    if (countBox->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly)
-        || saved.readAll() != QByteArray::number(count) + "\r\n")
+    if (countBox->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly) ||
+        saved.readAll() != QByteArray::number(count) + "\r\n")
         die("the presses did not all count and save");
 
     // Ratios of each press to the floor saves of its own step: drift of the
@@ -136,9 +144,10 @@ int main(int argc, char* argv[])
         paired.push_back(program[i] / floorSynced[i]);
 
     const double p = median(program), fp = median(floorPlain), fs = median(floorSynced);
-    std::printf("count    presses %d; median ms: program %.3f, floor with folder sync %.3f, "
-                "without %.3f; ratio %.3f (paired %.3f; %.3f against the floor without folder sync)\n",
-                count, p, fs, fp, p / fs, median(paired), p / fp);
+    std::printf(
+        "count    presses %d; median ms: program %.3f, floor with folder sync %.3f, "
+        "without %.3f; ratio %.3f (paired %.3f; %.3f against the floor without folder sync)\n",
+        count, p, fs, fp, p / fs, median(paired), p / fp);
     mainWindow->close();
     return 0;
 }

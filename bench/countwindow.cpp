@@ -11,8 +11,7 @@
 
 namespace bench {
 
-CountWindow openOnNewCount(const QString& folder, const char** error)
-{
+CountWindow openOnNewCount(const QString& folder, const char** error) {
     CountWindow window;
     if (!QDir().mkpath(folder)) {
         *error = "cannot create the folder";

@@ -13,12 +13,11 @@ namespace bench {
 namespace {
 
 class FirstPaintFilter : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             // Queued: runs after this paint pass has painted the children
@@ -44,14 +43,13 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     bool m_seen = false;
 };
 
 } // namespace
 
-void exitAfterFirstPaint(QWidget* window)
-{
+void exitAfterFirstPaint(QWidget* window) {
     window->installEventFilter(new FirstPaintFilter(window));
 }
 

@@ -16,8 +16,7 @@
 #include <QPushButton>
 #endif
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
 
     auto* window = new QWidget;

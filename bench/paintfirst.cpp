@@ -8,10 +8,10 @@
 //
 // Prints medians and their ratio.
 
-#include "keyboard.h"
 #include "countwindow.h"
-#include "measure.h"
+#include "keyboard.h"
 #include "mainwindow.h"
+#include "measure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,8 +31,7 @@ using bench::Clock;
 using bench::median;
 using bench::ms;
 
-[[noreturn]] void die(const char* message)
-{
+[[noreturn]] void die(const char* message) {
     std::fprintf(stderr, "bench_paintfirst: %s\n", message);
     std::exit(1);
 }
@@ -42,13 +41,12 @@ using bench::ms;
 // before the save goes on (tests/e2e/paintfirst.sh grabs it from the X
 // server inside the first sync).
 class PaintEnd : public QObject {
-public:
+  public:
     bool painted = false;
     Clock::time_point at;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint)
             return QObject::eventFilter(watched, event);
         watched->event(event);
@@ -62,8 +60,7 @@ protected:
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ui::Keyboard keyboard;
     const QStringList args = app.arguments();
@@ -74,7 +71,8 @@ int main(int argc, char* argv[])
     const QByteArray delay = args.at(3).toLatin1();
     if (presses < 1 || 2 * presses >= 4444)
         die("PRESSES must be between 1 and 2221");
-    if (!qEnvironmentVariableIsSet("LD_PRELOAD") || !qEnvironmentVariableIsSet("DORVENYA_FAULT_DIR"))
+    if (!qEnvironmentVariableIsSet("LD_PRELOAD") ||
+        !qEnvironmentVariableIsSet("DORVENYA_FAULT_DIR"))
         die("run under the fault-injecting preload, with DORVENYA_FAULT_DIR set to FOLDER");
 
     const char* error = nullptr;
@@ -115,8 +113,8 @@ int main(int argc, char* argv[])
     }
 
     QFile saved(countPath);
-    if (countBox->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly)
-        || saved.readAll() != QByteArray::number(count) + "\r\n")
+    if (countBox->text() != QString::number(count) || !saved.open(QIODevice::ReadOnly) ||
+        saved.readAll() != QByteArray::number(count) + "\r\n")
         die("the presses did not all count and save");
 
     const double s = median(slow), f = median(fast);

@@ -15,12 +15,11 @@ namespace {
 // Waits, application-wide, for MainWindow to be shown, then leaves the rest to the
 // first-paint filter on that window, and goes.
 class MainWindowShown : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             if (auto* mainWindow = dynamic_cast<ui::MainWindow*>(watched)) {
                 QCoreApplication::instance()->removeEventFilter(this);
@@ -33,8 +32,7 @@ protected:
 };
 
 // Runs inside the QApplication constructor of the program's own main.
-void watchForMainWindow()
-{
+void watchForMainWindow() {
     QCoreApplication* app = QCoreApplication::instance();
     app->installEventFilter(new MainWindowShown(app));
 }
@@ -47,7 +45,6 @@ Q_COREAPP_STARTUP_FUNCTION(watchForMainWindow)
 #include "../ui/main.cpp"
 #undef main
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     return programMain(argc, argv);
 }

@@ -33,14 +33,12 @@ struct Sample {
     long maxRssKb = 0;
 };
 
-[[noreturn]] void die(const std::string& message)
-{
+[[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "bench_startup: %s\n", message.c_str());
     std::exit(1);
 }
 
-Sample runOnce(const char* path)
-{
+Sample runOnce(const char* path) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         die("pipe failed");
@@ -94,16 +92,14 @@ struct Series {
     std::vector<long> kb;
 };
 
-double pairedRatio(const std::vector<double>& a, const std::vector<double>& b)
-{
+double pairedRatio(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> r;
     for (size_t i = 0; i < a.size(); ++i)
         r.push_back(a[i] / b[i]);
     return median(r);
 }
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (argc != 4 && argc != 5)
         die("usage: bench_startup REPS PROGRAM FLOOR [REFERENCE]");
     const int reps = std::atoi(argv[1]);
@@ -132,13 +128,16 @@ int main(int argc, char* argv[])
     const Series& floor = series[1];
     const double pm = median(program.ms), fm = median(floor.ms);
     const double pk = median(program.kb), fk = median(floor.kb);
-    std::printf("startup  runs %d each; median ms: program %.2f, floor %.2f; ratio %.3f (paired %.3f)\n",
-                reps, pm, fm, pm / fm, pairedRatio(program.ms, floor.ms));
-    std::printf("memory   median peak RSS kB: program %.0f, floor %.0f; ratio %.3f\n", pk, fk, pk / fk);
+    std::printf(
+        "startup  runs %d each; median ms: program %.2f, floor %.2f; ratio %.3f (paired %.3f)\n",
+        reps, pm, fm, pm / fm, pairedRatio(program.ms, floor.ms));
+    std::printf("memory   median peak RSS kB: program %.0f, floor %.0f; ratio %.3f\n", pk, fk,
+                pk / fk);
     if (n == 3) {
         const Series& ref = series[2];
         const double rm = median(ref.ms), rk = median(ref.kb);
-        std::printf("reference %s: median %.2f ms, %.0f kB; program against it: start-up %.3f, memory %.3f\n",
+        std::printf("reference %s: median %.2f ms, %.0f kB; program against it: start-up %.3f, "
+                    "memory %.3f\n",
                     ref.path, rm, rk, pm / rm, pk / rk);
     }
     return 0;

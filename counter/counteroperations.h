@@ -13,7 +13,7 @@ namespace counter {
 // The start-up load, the count operation and the reset. Each runs to its end and
 // reports failures through view.showErrorReport(); none throws.
 class CounterOperations {
-public:
+  public:
     // countFilePath: where the count file lives; locale: the user's regional
     // settings (QLocale::system() in the program).
     CounterOperations(CounterView& view, std::filesystem::path countFilePath, QLocale locale);
@@ -34,7 +34,7 @@ public:
     // is asked. True when the window may close.
     bool closing();
 
-private:
+  private:
     // Makes sure the count file exists and reads its first field.
     QString readCountFile();
     // The count text as a number to count on, or the error that refuses it.

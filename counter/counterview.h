@@ -9,7 +9,7 @@ namespace counter {
 // What the counter operations need of the main window. The main window
 // implements it with its widgets and message boxes; tests with a fake.
 class CounterView {
-public:
+  public:
     virtual ~CounterView() = default;
 
     // The count lives only here: the count text the user sees.

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-
 using runtime::ErrorNumber;
 using runtime::makeError;
 using runtime::RuntimeError;
@@ -22,27 +21,25 @@ namespace counter::countfile {
 
 namespace detail {
 
-void fail(ErrorNumber number, const QString& shownPath, const QString& reason)
-{
+void fail(ErrorNumber number, const QString& shownPath, const QString& reason) {
     throw RuntimeErrorException(makeError(number, QDir::toNativeSeparators(shownPath), reason));
 }
 
-void fail(ErrorNumber number, const std::filesystem::path& path, const QString& reason)
-{
+void fail(ErrorNumber number, const std::filesystem::path& path, const QString& reason) {
     fail(number, displayPath(path), reason);
 }
 
-void failSaving(ErrorNumber number, const std::filesystem::path& path, bool creating, const QString& reason)
-{
+void failSaving(ErrorNumber number, const std::filesystem::path& path, bool creating,
+                const QString& reason) {
     if (creating) {
         const std::filesystem::path folder = path.parent_path();
-        fail(ErrorNumber::CountFileNotCreated, folder.empty() ? QStringLiteral(".") : displayPath(folder), reason);
+        fail(ErrorNumber::CountFileNotCreated,
+             folder.empty() ? QStringLiteral(".") : displayPath(folder), reason);
     }
     fail(number, path, reason);
 }
 
-Entry replaceableEntry(const std::filesystem::path& path)
-{
+Entry replaceableEntry(const std::filesystem::path& path) {
     const Entry entry = inspect(path);
     if (entry == Entry::NoFile)
         fail(ErrorNumber::CountFileNotRegular, path);
@@ -53,8 +50,7 @@ Entry replaceableEntry(const std::filesystem::path& path)
     return entry;
 }
 
-QString marksText(const Marks& marks)
-{
+QString marksText(const Marks& marks) {
     QStringList names;
     if (marks.readOnly)
         names << QStringLiteral("salt okunur");
@@ -64,11 +60,11 @@ QString marksText(const Marks& marks)
         names << QStringLiteral("sistem dosyası");
     if (names.size() < 2)
         return names.join(QString());
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" ve ") + names.last();
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" ve ") +
+           names.last();
 }
 
-QByteArray lineFor(const QString& text)
-{
+QByteArray lineFor(const QString& text) {
     return text.toUtf8() + QByteArrayLiteral("\r\n");
 }
 
@@ -80,16 +76,14 @@ const char randomCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 } // namespace
 
-QByteArray temporaryName(const QByteArray& fileName)
-{
+QByteArray temporaryName(const QByteArray& fileName) {
     QByteArray name = '.' + fileName + marker;
     for (qsizetype i = 0; i < randomLength; ++i)
         name += randomCharacters[QRandomGenerator::global()->bounded(36)];
     return name;
 }
 
-bool isTemporaryName(const QByteArray& entryName, const QByteArray& fileName)
-{
+bool isTemporaryName(const QByteArray& entryName, const QByteArray& fileName) {
     const QByteArray prefix = '.' + fileName + marker;
     if (entryName.size() != prefix.size() + randomLength || !entryName.startsWith(prefix))
         return false;
@@ -102,22 +96,19 @@ bool isTemporaryName(const QByteArray& entryName, const QByteArray& fileName)
 
 using detail::fail;
 
-void create(const std::filesystem::path& path)
-{
+void create(const std::filesystem::path& path) {
     Rewrite rewrite(path, Rewrite::Mode::CreateNew);
     rewrite.open();
     rewrite.writeLineAndCommit(runtime::integerToText(0));
 }
 
-RuntimeError markedError(ErrorNumber number, const std::filesystem::path& path)
-{
+RuntimeError markedError(ErrorNumber number, const std::filesystem::path& path) {
     const detail::Marks marks = detail::marksOf(path);
     const QString shown = QDir::toNativeSeparators(displayPath(path));
     return makeError(number, shown, detail::marksText(marks), detail::unmarkAdvice(marks, shown));
 }
 
-QString inPlaceNotice(const std::filesystem::path& path)
-{
+QString inPlaceNotice(const std::filesystem::path& path) {
     QString reason;
     QString folder;
     try {
@@ -130,18 +121,19 @@ QString inPlaceNotice(const std::filesystem::path& path)
     }
     if (folder.isEmpty())
         return QString();
-    return QStringLiteral("Sayaç dosyasının klasörüne yeni dosya yazılamıyor (%1). Bu yüzden sayı bu klasörde "
-                          "güvenli yolla, önce yeni bir dosyaya yazılıp eskisinin yerine konarak "
-                          "kaydedilemiyor: her basışta sayaç dosyasının kendisinin üzerine yazılacak. Program "
-                          "sayıyor ve her sayıyı kaydediyor; klasöre yazma izni verilirse güvenli kayıt yeniden "
-                          "yapılır.\n\nKlasör: %2")
+    return QStringLiteral(
+               "Sayaç dosyasının klasörüne yeni dosya yazılamıyor (%1). Bu yüzden sayı bu klasörde "
+               "güvenli yolla, önce yeni bir dosyaya yazılıp eskisinin yerine konarak "
+               "kaydedilemiyor: her basışta sayaç dosyasının kendisinin üzerine yazılacak. Program "
+               "sayıyor ve her sayıyı kaydediyor; klasöre yazma izni verilirse güvenli kayıt "
+               "yeniden "
+               "yapılır.\n\nKlasör: %2")
         .arg(reason.isEmpty() ? QStringLiteral("bilinmeyen neden") : reason, folder);
 }
 
 namespace {
 
-bool isDigit(int unit)
-{
+bool isDigit(int unit) {
     return unit >= '0' && unit <= '9';
 }
 
@@ -149,9 +141,9 @@ bool isDigit(int unit)
 // UTF-8 (whose multi-byte sequences hold no ASCII byte), 16-bit units where a
 // byte order mark says UTF-16.
 class Units {
-public:
-    Units(QIODevice& device, const QString& pathForErrors) : m_device(device), m_path(pathForErrors)
-    {
+  public:
+    Units(QIODevice& device, const QString& pathForErrors)
+        : m_device(device), m_path(pathForErrors) {
         const QByteArray start = device.peek(3);
         if (start.startsWith(QByteArrayLiteral("\xEF\xBB\xBF"))) {
             device.skip(3);
@@ -167,8 +159,7 @@ public:
     bool utf16() const { return m_encoding != Encoding::Utf8; }
 
     // The next unit, or -1 at the end of the file (and at an odd last byte of UTF-16).
-    int next()
-    {
+    int next() {
         const int first = nextByte();
         if (first < 0 || !utf16())
             return first;
@@ -178,11 +169,10 @@ public:
         return m_encoding == Encoding::Utf16LE ? (second << 8 | first) : (first << 8 | second);
     }
 
-private:
+  private:
     enum class Encoding { Utf8, Utf16LE, Utf16BE };
 
-    int nextByte()
-    {
+    int nextByte() {
         if (m_pos == m_size) {
             m_size = m_device.read(m_chunk, sizeof m_chunk);
             if (m_size < 0)
@@ -204,10 +194,9 @@ private:
 
 // What a field of units says as text.
 class FieldText {
-public:
+  public:
     explicit FieldText(bool utf16) : m_utf16(utf16) {}
-    void append(int unit)
-    {
+    void append(int unit) {
         if (m_utf16)
             m_wide.append(QChar(char16_t(unit)));
         else
@@ -216,7 +205,7 @@ public:
     qsizetype size() const { return m_utf16 ? m_wide.size() : m_bytes.size(); }
     QString text() const { return m_utf16 ? m_wide : QString::fromUtf8(m_bytes); }
 
-private:
+  private:
     bool m_utf16;
     QByteArray m_bytes;
     QString m_wide;
@@ -224,8 +213,7 @@ private:
 
 } // namespace
 
-FirstField readCount(const std::filesystem::path& path)
-{
+FirstField readCount(const std::filesystem::path& path) {
     QFile file;
     QString reason;
     detail::ReadRefusal refusal = detail::ReadRefusal::Other;
@@ -239,8 +227,7 @@ FirstField readCount(const std::filesystem::path& path)
     return readCount(file, displayPath(path));
 }
 
-FirstField readCount(QIODevice& device, const QString& pathForErrors)
-{
+FirstField readCount(QIODevice& device, const QString& pathForErrors) {
     Units units(device, pathForErrors);
     int unit = units.next();
     while (unit == ' ' || unit == '\t')
@@ -261,42 +248,42 @@ FirstField readCount(QIODevice& device, const QString& pathForErrors)
             // What the line holds from there, for the message to quote.
             FieldText held(units.utf16());
             held.append(',');
-            for (int n = 0; n < 64 && unit >= 0 && unit != '\r' && unit != '\n'; ++n, unit = units.next())
+            for (int n = 0; n < 64 && unit >= 0 && unit != '\r' && unit != '\n';
+                 ++n, unit = units.next())
                 held.append(unit);
-            fail(ErrorNumber::CountFileUnreadNotPlainDigits, pathForErrors, field.text() + held.text());
+            fail(ErrorNumber::CountFileUnreadNotPlainDigits, pathForErrors,
+                 field.text() + held.text());
         }
     }
 
     FirstField result{field.text(), false};
-    result.digitsInFile = std::any_of(result.text.begin(), result.text.end(), [](QChar c) { return c.isDigit(); });
+    result.digitsInFile =
+        std::any_of(result.text.begin(), result.text.end(), [](QChar c) { return c.isDigit(); });
     // A field without a digit before a count on a later line (an empty first
     // line, say): the file holds what a person takes for the count.
-    for (qsizetype n = 0; !result.digitsInFile && unit >= 0 && n < maxFieldBytes; ++n, unit = units.next())
+    for (qsizetype n = 0; !result.digitsInFile && unit >= 0 && n < maxFieldBytes;
+         ++n, unit = units.next())
         result.digitsInFile = isDigit(unit);
     return result;
 }
 
-QString readFirstField(const std::filesystem::path& path)
-{
+QString readFirstField(const std::filesystem::path& path) {
     return readCount(path).text;
 }
 
-QString readFirstField(QIODevice& device, const QString& pathForErrors)
-{
+QString readFirstField(QIODevice& device, const QString& pathForErrors) {
     return readCount(device, pathForErrors).text;
 }
 
 Rewrite::Rewrite(const std::filesystem::path& path, Mode mode) : m_path(path), m_mode(mode) {}
 
 // An unfinished save leaves the old count file as it was.
-Rewrite::~Rewrite()
-{
+Rewrite::~Rewrite() {
     discard();
 }
 
 // The save itself is the system's (countfile_unix.cpp, countfile_win.cpp).
-void Rewrite::writeLineAndCommit(const QString& text)
-{
+void Rewrite::writeLineAndCommit(const QString& text) {
     writeAndCommit(detail::lineFor(text));
 }
 

@@ -91,7 +91,7 @@ QString inPlaceNotice(const std::filesystem::path& path);
 // synced, then cut to the new length and synced again. A kill between any two
 // steps leaves the old count or the new one as the first field.
 class Rewrite {
-public:
+  public:
     enum class Mode {
         Replace,   // a count: the new content takes the old file's place
         CreateNew, // a new count file: whatever stands at the path is left alone
@@ -117,7 +117,7 @@ public:
     // The same with the file's whole content given.
     void writeAndCommit(const QByteArray& content);
 
-private:
+  private:
     struct Temporary; // the open temporary file, per system
     struct DropTemporary {
         void operator()(Temporary* temp) const; // per system

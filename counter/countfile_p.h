@@ -12,13 +12,14 @@
 
 namespace counter::countfile::detail {
 
-[[noreturn]] void fail(runtime::ErrorNumber number, const QString& shownPath, const QString& reason = QString());
+[[noreturn]] void fail(runtime::ErrorNumber number, const QString& shownPath,
+                       const QString& reason = QString());
 [[noreturn]] void fail(runtime::ErrorNumber number, const std::filesystem::path& path,
                        const QString& reason = QString());
 // A save's failure to open or write its new content; while the count file is
 // being made, said as its folder's, which takes no new file, and why.
-[[noreturn]] void failSaving(runtime::ErrorNumber number, const std::filesystem::path& path, bool creating,
-                             const QString& reason);
+[[noreturn]] void failSaving(runtime::ErrorNumber number, const std::filesystem::path& path,
+                             bool creating, const QString& reason);
 
 // What stands at the count file's path, seen before it is replaced.
 enum class Entry {

@@ -20,20 +20,17 @@ namespace counter::countfile {
 using detail::Entry;
 using detail::fail;
 
-QString displayPath(const std::filesystem::path& path)
-{
+QString displayPath(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
-std::filesystem::path pathFromText(const QString& text)
-{
+std::filesystem::path pathFromText(const QString& text) {
     return QFile::encodeName(text).toStdString();
 }
 
 namespace detail {
 
-Entry inspect(const std::filesystem::path& path)
-{
+Entry inspect(const std::filesystem::path& path) {
     const char* native = path.c_str();
     struct stat entry {};
     if (::lstat(native, &entry) != 0)
@@ -49,31 +46,31 @@ Entry inspect(const std::filesystem::path& path)
     return Entry::File;
 }
 
-Marks marksOf(const std::filesystem::path& path)
-{
+Marks marksOf(const std::filesystem::path& path) {
     Marks marks;
     marks.readOnly = inspect(path) == Entry::ReadOnlyFile;
     return marks;
 }
 
-QString unmarkAdvice(const Marks& marks, const QString& shownPath)
-{
+QString unmarkAdvice(const Marks& marks, const QString& shownPath) {
     if (!marks.readOnly)
         return QString();
-    return QStringLiteral("Dosyanın izinlerinden size yazma izni verin (örneğin komut satırında: chmod u+w "
-                          "\"%1\")")
+    return QStringLiteral(
+               "Dosyanın izinlerinden size yazma izni verin (örneğin komut satırında: chmod u+w "
+               "\"%1\")")
         .arg(shownPath);
 }
 
 // Opened by its bytes: QFile would take the name through text.
-bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason, ReadRefusal* refusal)
-{
+bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason,
+                    ReadRefusal* refusal) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         reason = runtime::systemReason(error);
         if (refusal)
-            *refusal = (error == EACCES || error == EPERM) ? ReadRefusal::NoPermission : ReadRefusal::Other;
+            *refusal = (error == EACCES || error == EPERM) ? ReadRefusal::NoPermission
+                                                           : ReadRefusal::Other;
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -86,8 +83,7 @@ bool openForReading(QFile& file, const std::filesystem::path& path, QString& rea
 
 } // namespace detail
 
-bool exists(const std::filesystem::path& path)
-{
+bool exists(const std::filesystem::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -111,15 +107,13 @@ namespace {
 
 // A hidden name of its own beside the target, so that the rename stays in one
 // folder (and one file system) and never meets another writer's file.
-QByteArray tempNameBeside(const QByteArray& target)
-{
+QByteArray tempNameBeside(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
     return target.left(slash + 1) + detail::temporaryName(target.mid(slash + 1));
 }
 
 // The folder part of a path, as the system names it.
-QByteArray folderOf(const QByteArray& path)
-{
+QByteArray folderOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
         return QByteArrayLiteral(".");
@@ -129,17 +123,16 @@ QByteArray folderOf(const QByteArray& path)
 // Whether a refusal to make a file in a folder is the folder's own (its
 // permissions, an immutable mark, a read-only mount), which a file in it may
 // not share.
-bool refusesNewFile(int error)
-{
+bool refusesNewFile(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
 // Writes all of content at offset 0; false with errno where it cannot.
-bool writeAllAtStart(int fd, const QByteArray& content)
-{
+bool writeAllAtStart(int fd, const QByteArray& content) {
     qsizetype written = 0;
     while (written < content.size()) {
-        const ssize_t n = ::pwrite(fd, content.constData() + written, size_t(content.size() - written), written);
+        const ssize_t n =
+            ::pwrite(fd, content.constData() + written, size_t(content.size() - written), written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -158,8 +151,7 @@ constexpr off_t maxKeptBytes = 1024 * 1024;
 // Syncs the folder that holds target, so that the new name survives a power
 // cut. Returns 0 or the system's error number. The path stays bytes: a link
 // may point to a name that is no valid text.
-int syncFolderOf(const QByteArray& target)
-{
+int syncFolderOf(const QByteArray& target) {
     const int fd = ::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -172,8 +164,7 @@ int syncFolderOf(const QByteArray& target)
 // Removes from folder the leftovers of saves to fileName: regular files (no
 // link, folder or fifo) of the temporary form, this user's own, last written
 // long enough ago that no save can still be writing them.
-void removeTemporariesOf(const QByteArray& folder, const QByteArray& fileName)
-{
+void removeTemporariesOf(const QByteArray& folder, const QByteArray& fileName) {
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
@@ -185,8 +176,8 @@ void removeTemporariesOf(const QByteArray& folder, const QByteArray& fileName)
         if (!detail::isTemporaryName(QByteArray(entry->d_name), fileName))
             continue;
         struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
-            || st.st_uid != user)
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != user)
             continue;
         // A time ahead of the clock is no proof of age either.
         const time_t age = now.tv_sec - st.st_mtim.tv_sec;
@@ -198,8 +189,7 @@ void removeTemporariesOf(const QByteArray& folder, const QByteArray& fileName)
 
 } // namespace
 
-void removeLeftovers(const std::filesystem::path& path)
-{
+void removeLeftovers(const std::filesystem::path& path) {
     // Saves put their temporary file beside the file a link points to, and
     // beside the path itself while there was no file to follow.
     const QByteArray native = QByteArray::fromStdString(path.native());
@@ -215,13 +205,11 @@ void removeLeftovers(const std::filesystem::path& path)
     }
 }
 
-void Rewrite::DropTemporary::operator()(Temporary* temp) const
-{
+void Rewrite::DropTemporary::operator()(Temporary* temp) const {
     delete temp;
 }
 
-void Rewrite::discard()
-{
+void Rewrite::discard() {
     if (!m_temp)
         return;
     if (m_temp->fd >= 0)
@@ -231,8 +219,7 @@ void Rewrite::discard()
     m_temp.reset();
 }
 
-void Rewrite::open()
-{
+void Rewrite::open() {
     const Entry entry = detail::replaceableEntry(m_path);
     if (m_mode == Mode::CreateNew && entry != Entry::Missing)
         fail(ErrorNumber::CountFileNotWritable, m_path, runtime::systemReason(EEXIST));
@@ -259,7 +246,8 @@ void Rewrite::open()
     // Unnamed until it is complete and synced: a kill or a power cut while it
     // is written leaves nothing behind. Naming it later goes through /proc.
     if (::access("/proc/self/fd", F_OK) == 0) {
-        temp->fd = ::open(folderOf(temp->target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        temp->fd =
+            ::open(folderOf(temp->target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         error = temp->fd < 0 ? errno : 0;
         // Only a file system without unnamed files falls back to a named one.
         if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)
@@ -269,7 +257,8 @@ void Rewrite::open()
     if (temp->fd < 0 && error == 0) {
         for (int attempt = 0; attempt < 16 && temp->fd < 0; ++attempt) {
             temp->name = tempNameBeside(temp->target);
-            temp->fd = ::open(temp->name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            temp->fd =
+                ::open(temp->name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             error = temp->fd < 0 ? errno : 0;
             if (temp->fd < 0 && error != EEXIST)
                 break;
@@ -282,12 +271,14 @@ void Rewrite::open()
         if (m_mode == Mode::Replace && entry == Entry::File && refusesNewFile(error)) {
             temp->fd = ::open(temp->target.constData(), O_RDWR | O_CLOEXEC);
             if (temp->fd < 0)
-                detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, false, runtime::systemReason(errno));
+                detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, false,
+                                   runtime::systemReason(errno));
             temp->inPlace = true;
             struct stat st {};
             if (::fstat(temp->fd, &st) == 0 && st.st_size <= maxKeptBytes) {
                 temp->old.resize(qsizetype(st.st_size));
-                const ssize_t got = ::pread(temp->fd, temp->old.data(), size_t(temp->old.size()), 0);
+                const ssize_t got =
+                    ::pread(temp->fd, temp->old.data(), size_t(temp->old.size()), 0);
                 temp->oldKept = got == ssize_t(temp->old.size());
             }
             m_inPlaceReason = runtime::systemReason(error);
@@ -304,8 +295,7 @@ void Rewrite::open()
     m_temp.reset(temp.release());
 }
 
-void Rewrite::writeAndCommit(const QByteArray& content)
-{
+void Rewrite::writeAndCommit(const QByteArray& content) {
     if (m_temp->inPlace) {
         writeInPlace(content);
         return;
@@ -319,7 +309,8 @@ void Rewrite::writeAndCommit(const QByteArray& content)
 
     qsizetype written = 0;
     while (written < content.size()) {
-        const ssize_t n = ::write(temp.fd, content.constData() + written, size_t(content.size() - written));
+        const ssize_t n =
+            ::write(temp.fd, content.constData() + written, size_t(content.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -332,16 +323,18 @@ void Rewrite::writeAndCommit(const QByteArray& content)
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(temp.fd);
     if (unnamed && m_mode == Mode::CreateNew) {
         // A new file gets its name at once, and never one that is taken.
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.target.constData(), AT_SYMLINK_FOLLOW) != 0)
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.target.constData(),
+                     AT_SYMLINK_FOLLOW) != 0)
             failWith(errno);
     } else if (unnamed) {
         // The unnamed file gets a name beside the target, then takes its place.
         int error = EEXIST;
         for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
             const QByteArray name = tempNameBeside(temp.target);
-            error = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0
-                ? 0
-                : errno;
+            error = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                             AT_SYMLINK_FOLLOW) == 0
+                        ? 0
+                        : errno;
             if (error == 0)
                 temp.name = name;
         }
@@ -373,12 +366,12 @@ void Rewrite::writeAndCommit(const QByteArray& content)
 // count at once; then synced, cut to its length (the old line's surplus had
 // fallen on a later line) and synced again. A kill between two steps leaves
 // the old count or the new one in the first field.
-void Rewrite::writeInPlace(const QByteArray& content)
-{
+void Rewrite::writeInPlace(const QByteArray& content) {
     Temporary& temp = *m_temp;
     const auto putBackAndFail = [this, &temp](int error) {
         // Whatever part of the new line went in is taken back out.
-        if (temp.oldKept && writeAllAtStart(temp.fd, temp.old) && ::ftruncate(temp.fd, off_t(temp.old.size())) == 0)
+        if (temp.oldKept && writeAllAtStart(temp.fd, temp.old) &&
+            ::ftruncate(temp.fd, off_t(temp.old.size())) == 0)
             ::fsync(temp.fd);
         discard();
         detail::fail(ErrorNumber::CountFileWriteFailed, m_path, runtime::systemReason(error));
@@ -395,7 +388,8 @@ void Rewrite::writeInPlace(const QByteArray& content)
     temp.fd = -1;
     m_temp.reset();
     if (synced || closed)
-        fail(ErrorNumber::CountFileFolderSyncFailed, m_path, runtime::systemReason(synced ? synced : closed));
+        fail(ErrorNumber::CountFileFolderSyncFailed, m_path,
+             runtime::systemReason(synced ? synced : closed));
 }
 
 } // namespace counter::countfile

@@ -5,7 +5,9 @@
 
 #include <QDir>
 
+// The system's own header first: the others take its types.
 #include <qt_windows.h>
+
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
@@ -24,8 +26,7 @@ using detail::fail;
 
 namespace {
 
-const wchar_t* wide(const std::filesystem::path& path)
-{
+const wchar_t* wide(const std::filesystem::path& path) {
     return path.c_str();
 }
 
@@ -33,20 +34,21 @@ const wchar_t* wide(const std::filesystem::path& path)
 // scanner, a search indexer or a backup tool that has it open. Access denied
 // is also what a file's own attributes or a folder's rights give: callers
 // tell those apart.
-bool heldByAnother(DWORD error)
-{
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+bool heldByAnother(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_ACCESS_DENIED;
 }
 
 // Runs attempt (ERROR_SUCCESS or the system's error) again while it fails as
 // another program's handle makes it fail and mayBeHeld agrees, within the
 // bound of detail::retryWaits().
 template <typename Attempt, typename MayBeHeld>
-DWORD tryWhileHeld(Attempt attempt, MayBeHeld mayBeHeld)
-{
+DWORD tryWhileHeld(Attempt attempt, MayBeHeld mayBeHeld) {
     const detail::RetryWaits& waits = detail::retryWaits();
     DWORD error = attempt();
-    for (int n = 1; n <= waits.retries && error != ERROR_SUCCESS && heldByAnother(error) && mayBeHeld(error); ++n) {
+    for (int n = 1;
+         n <= waits.retries && error != ERROR_SUCCESS && heldByAnother(error) && mayBeHeld(error);
+         ++n) {
         const int ms = waits.firstWaitMs * n;
         if (waits.wait)
             waits.wait(ms);
@@ -57,14 +59,12 @@ DWORD tryWhileHeld(Attempt attempt, MayBeHeld mayBeHeld)
     return error;
 }
 
-DWORD tryWhileHeld(const std::function<DWORD()>& attempt)
-{
+DWORD tryWhileHeld(const std::function<DWORD()>& attempt) {
     return tryWhileHeld(attempt, [](DWORD) { return true; });
 }
 
 // A Turkish phrase for a Windows error code, for descriptions.
-QString windowsReason(DWORD code)
-{
+QString windowsReason(DWORD code) {
     switch (code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -92,9 +92,9 @@ QString windowsReason(DWORD code)
         break;
     }
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     const QString words = length ? QString::fromWCharArray(text, int(length)).trimmed() : QString();
     LocalFree(text);
     return words.isEmpty() ? QStringLiteral("sistem hatası %1").arg(code)
@@ -103,26 +103,22 @@ QString windowsReason(DWORD code)
 
 } // namespace
 
-QString displayPath(const std::filesystem::path& path)
-{
+QString displayPath(const std::filesystem::path& path) {
     return QDir::toNativeSeparators(QString::fromStdWString(path.native()));
 }
 
-std::filesystem::path pathFromText(const QString& text)
-{
+std::filesystem::path pathFromText(const QString& text) {
     return QDir::toNativeSeparators(text).toStdWString();
 }
 
 namespace detail {
 
-RetryWaits& retryWaits()
-{
+RetryWaits& retryWaits() {
     static RetryWaits waits;
     return waits;
 }
 
-Entry inspect(const std::filesystem::path& path)
-{
+Entry inspect(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(wide(path));
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
@@ -136,8 +132,7 @@ Entry inspect(const std::filesystem::path& path)
     return (attributes & FILE_ATTRIBUTE_READONLY) ? Entry::ReadOnlyFile : Entry::File;
 }
 
-Marks marksOf(const std::filesystem::path& path)
-{
+Marks marksOf(const std::filesystem::path& path) {
     Marks marks;
     const DWORD attributes = GetFileAttributesW(wide(path));
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -152,8 +147,7 @@ Marks marksOf(const std::filesystem::path& path)
 // the system mark, which only attrib takes off; attrib also refuses to take
 // off one of the hidden and system marks while leaving the other, so the
 // command names every mark the file has.
-QString unmarkAdvice(const Marks& marks, const QString& shownPath)
-{
+QString unmarkAdvice(const Marks& marks, const QString& shownPath) {
     QStringList letters;
     QStringList boxes;
     if (marks.readOnly) {
@@ -168,27 +162,31 @@ QString unmarkAdvice(const Marks& marks, const QString& shownPath)
         letters << QStringLiteral("-s");
     if (letters.isEmpty())
         return QString();
-    const QString command = QStringLiteral("attrib %1 \"%2\"").arg(letters.join(QLatin1Char(' ')), shownPath);
+    const QString command =
+        QStringLiteral("attrib %1 \"%2\"").arg(letters.join(QLatin1Char(' ')), shownPath);
     if (marks.system) {
-        return QStringLiteral("Dosyanın özelliklerinde sistem dosyası işareti için bir kutu yok: komut isteminde "
+        return QStringLiteral("Dosyanın özelliklerinde sistem dosyası işareti için bir kutu yok: "
+                              "komut isteminde "
                               "%1 komutunu çalıştırın")
             .arg(command);
     }
     const QString where = boxes.size() > 1 ? QStringLiteral("%1 kutularındaki işaretleri")
                                            : QStringLiteral("%1 kutusundaki işareti");
-    return QStringLiteral("Dosyanın özelliklerinde %1 kaldırın ya da komut isteminde %2 komutunu çalıştırın")
+    return QStringLiteral(
+               "Dosyanın özelliklerinde %1 kaldırın ya da komut isteminde %2 komutunu çalıştırın")
         .arg(where.arg(boxes.join(QStringLiteral(" ve "))), command);
 }
 
-bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason, ReadRefusal* refusal)
-{
+bool openForReading(QFile& file, const std::filesystem::path& path, QString& reason,
+                    ReadRefusal* refusal) {
     // Sharing deletion too: a rename that has just put the file in place
     // (another start's copy, a save) holds it with delete access for a moment.
     // Other holders are waited for as a save waits for them.
     HANDLE handle = INVALID_HANDLE_VALUE;
     const DWORD error = tryWhileHeld([&] {
-        handle = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle = CreateFileW(wide(path), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         return handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
     });
     if (handle == INVALID_HANDLE_VALUE) {
@@ -203,7 +201,8 @@ bool openForReading(QFile& file, const std::filesystem::path& path, QString& rea
         }
         return false;
     }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (descriptor == -1) {
         CloseHandle(handle);
         reason = windowsReason(ERROR_INVALID_HANDLE);
@@ -219,8 +218,7 @@ bool openForReading(QFile& file, const std::filesystem::path& path, QString& rea
 
 } // namespace detail
 
-bool exists(const std::filesystem::path& path)
-{
+bool exists(const std::filesystem::path& path) {
     // Ordinary files only: hidden and system files do not count either.
     const Entry entry = detail::inspect(path);
     return entry == Entry::File || entry == Entry::ReadOnlyFile;
@@ -231,9 +229,8 @@ namespace {
 // The process's user and the owner its new files get (an administrator's may
 // be the Administrators group).
 class ProcessOwners {
-public:
-    ProcessOwners()
-    {
+  public:
+    ProcessOwners() {
         HANDLE token = nullptr;
         if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
             return;
@@ -242,20 +239,18 @@ public:
         CloseHandle(token);
     }
 
-    bool owns(PSID sid) const
-    {
+    bool owns(PSID sid) const {
         if (!sid || !IsValidSid(sid))
             return false;
-        if (m_user.size() >= sizeof(TOKEN_USER)
-            && EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(m_user.data())->User.Sid))
+        if (m_user.size() >= sizeof(TOKEN_USER) &&
+            EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(m_user.data())->User.Sid))
             return true;
-        return m_owner.size() >= sizeof(TOKEN_OWNER)
-            && EqualSid(sid, reinterpret_cast<const TOKEN_OWNER*>(m_owner.data())->Owner);
+        return m_owner.size() >= sizeof(TOKEN_OWNER) &&
+               EqualSid(sid, reinterpret_cast<const TOKEN_OWNER*>(m_owner.data())->Owner);
     }
 
-private:
-    static std::vector<BYTE> information(HANDLE token, TOKEN_INFORMATION_CLASS kind)
-    {
+  private:
+    static std::vector<BYTE> information(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
         DWORD size = 0;
         GetTokenInformation(token, kind, nullptr, 0, &size);
         std::vector<BYTE> buffer(size);
@@ -272,31 +267,35 @@ private:
 // owned by this user, last written long enough ago that no save, of this user
 // or of another on a shared drive, can still be writing it. Checked and
 // removed through one handle, so that nothing put there meanwhile goes.
-void removeIfLeftover(const std::filesystem::path& path, const ProcessOwners& owners)
-{
-    const HANDLE handle = CreateFileW(wide(path), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+void removeIfLeftover(const std::filesystem::path& path, const ProcessOwners& owners) {
+    const HANDLE handle =
+        CreateFileW(wide(path), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return;
     BY_HANDLE_FILE_INFORMATION info{};
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    bool leftover = GetFileInformationByHandle(handle, &info)
-        && !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+    bool leftover =
+        GetFileInformationByHandle(handle, &info) &&
+        !(info.dwFileAttributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
     if (leftover) {
         FILETIME now;
         GetSystemTimeAsFileTime(&now);
-        const auto ticks = [](const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        const auto ticks = [](const FILETIME& t) {
+            return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+        };
         // A time ahead of the clock is no proof of age either.
-        leftover = ticks(now) >= ticks(info.ftLastWriteTime)
-            && ticks(now) - ticks(info.ftLastWriteTime) >= ULONGLONG(leftoverAgeSeconds) * 10000000ULL;
+        leftover =
+            ticks(now) >= ticks(info.ftLastWriteTime) &&
+            ticks(now) - ticks(info.ftLastWriteTime) >= ULONGLONG(leftoverAgeSeconds) * 10000000ULL;
     }
     if (leftover) {
-        leftover = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                   nullptr, &descriptor)
-                == ERROR_SUCCESS
-            && owners.owns(owner);
+        leftover = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                   nullptr, nullptr, nullptr, &descriptor) == ERROR_SUCCESS &&
+                   owners.owns(owner);
     }
     if (leftover) {
         FILE_DISPOSITION_INFO disposition{};
@@ -310,8 +309,7 @@ void removeIfLeftover(const std::filesystem::path& path, const ProcessOwners& ow
 
 } // namespace
 
-void removeLeftovers(const std::filesystem::path& path)
-{
+void removeLeftovers(const std::filesystem::path& path) {
     const std::filesystem::path folder = path.parent_path();
     const std::wstring fileName = path.filename().native();
     const QByteArray fileNameText = QString::fromStdWString(fileName).toUtf8();
@@ -323,7 +321,8 @@ void removeLeftovers(const std::filesystem::path& path)
     const ProcessOwners owners;
     do {
         // The pattern also matches short names: the whole name decides.
-        if (detail::isTemporaryName(QString::fromWCharArray(found.cFileName).toUtf8(), fileNameText))
+        if (detail::isTemporaryName(QString::fromWCharArray(found.cFileName).toUtf8(),
+                                    fileNameText))
             removeIfLeftover(folder / found.cFileName, owners);
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -348,15 +347,15 @@ namespace {
 constexpr LONGLONG maxKeptBytes = 1024 * 1024;
 
 // Writes all of content at offset 0; ERROR_SUCCESS or the system's error.
-DWORD writeAllAtStart(HANDLE handle, const QByteArray& content)
-{
+DWORD writeAllAtStart(HANDLE handle, const QByteArray& content) {
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN))
         return GetLastError();
     qsizetype written = 0;
     while (written < content.size()) {
         DWORD n = 0;
-        if (!WriteFile(handle, content.constData() + written, DWORD(content.size() - written), &n, nullptr))
+        if (!WriteFile(handle, content.constData() + written, DWORD(content.size() - written), &n,
+                       nullptr))
             return GetLastError();
         if (n == 0)
             return ERROR_WRITE_FAULT;
@@ -366,8 +365,7 @@ DWORD writeAllAtStart(HANDLE handle, const QByteArray& content)
 }
 
 // Cuts the file at length; ERROR_SUCCESS or the system's error.
-DWORD cutAt(HANDLE handle, qsizetype length)
-{
+DWORD cutAt(HANDLE handle, qsizetype length) {
     LARGE_INTEGER end{};
     end.QuadPart = length;
     if (!SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
@@ -377,13 +375,11 @@ DWORD cutAt(HANDLE handle, qsizetype length)
 
 } // namespace
 
-void Rewrite::DropTemporary::operator()(Temporary* temp) const
-{
+void Rewrite::DropTemporary::operator()(Temporary* temp) const {
     delete temp;
 }
 
-void Rewrite::discard()
-{
+void Rewrite::discard() {
     if (!m_temp)
         return;
     if (m_temp->handle != INVALID_HANDLE_VALUE)
@@ -391,12 +387,12 @@ void Rewrite::discard()
     // A scanner may be looking at the new file, too. In place there is none.
     const std::filesystem::path& name = m_temp->name;
     if (!name.empty())
-        tryWhileHeld([&name] { return DeleteFileW(wide(name)) ? DWORD(ERROR_SUCCESS) : GetLastError(); });
+        tryWhileHeld(
+            [&name] { return DeleteFileW(wide(name)) ? DWORD(ERROR_SUCCESS) : GetLastError(); });
     m_temp.reset();
 }
 
-void Rewrite::open()
-{
+void Rewrite::open() {
     const Entry entry = detail::replaceableEntry(m_path);
     if (m_mode == Mode::CreateNew && entry != Entry::Missing)
         fail(ErrorNumber::CountFileNotWritable, m_path, windowsReason(ERROR_FILE_EXISTS));
@@ -411,10 +407,12 @@ void Rewrite::open()
         [&] {
             DWORD result = ERROR_FILE_EXISTS;
             for (int attempt = 0; attempt < 16 && result == ERROR_FILE_EXISTS; ++attempt) {
-                temp->name = folder / QString::fromUtf8(detail::temporaryName(fileName)).toStdWString();
+                temp->name =
+                    folder / QString::fromUtf8(detail::temporaryName(fileName)).toStdWString();
                 temp->handle = CreateFileW(wide(temp->name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                            FILE_ATTRIBUTE_HIDDEN, nullptr);
-                result = temp->handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
+                result =
+                    temp->handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
             }
             return result;
         },
@@ -429,21 +427,24 @@ void Rewrite::open()
             temp->name.clear();
             temp->inPlace = true;
             const DWORD opened = tryWhileHeld([&] {
-                temp->handle = CreateFileW(wide(m_path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                temp->handle =
+                    CreateFileW(wide(m_path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
                 return temp->handle == INVALID_HANDLE_VALUE ? GetLastError() : DWORD(ERROR_SUCCESS);
             });
             if (temp->handle == INVALID_HANDLE_VALUE) {
                 if (opened == ERROR_SHARING_VIOLATION || opened == ERROR_LOCK_VIOLATION)
                     fail(ErrorNumber::CountFileInUse, m_path);
-                detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, false, windowsReason(opened));
+                detail::failSaving(ErrorNumber::CountFileNotWritable, m_path, false,
+                                   windowsReason(opened));
             }
             LARGE_INTEGER size{};
             if (GetFileSizeEx(temp->handle, &size) && size.QuadPart <= maxKeptBytes) {
                 temp->old.resize(qsizetype(size.QuadPart));
                 DWORD got = 0;
-                temp->oldKept = ReadFile(temp->handle, temp->old.data(), DWORD(temp->old.size()), &got, nullptr)
-                    && got == DWORD(temp->old.size());
+                temp->oldKept = ReadFile(temp->handle, temp->old.data(), DWORD(temp->old.size()),
+                                         &got, nullptr) &&
+                                got == DWORD(temp->old.size());
             }
             m_inPlaceReason = windowsReason(error);
             m_inPlaceFolder = displayPath(folder.empty() ? std::filesystem::path(L".") : folder);
@@ -456,8 +457,7 @@ void Rewrite::open()
     m_temp.reset(temp.release());
 }
 
-void Rewrite::writeAndCommit(const QByteArray& content)
-{
+void Rewrite::writeAndCommit(const QByteArray& content) {
     if (m_temp->inPlace) {
         writeInPlace(content);
         return;
@@ -472,7 +472,8 @@ void Rewrite::writeAndCommit(const QByteArray& content)
     qsizetype written = 0;
     while (written < content.size()) {
         DWORD n = 0;
-        if (!WriteFile(temp.handle, content.constData() + written, DWORD(content.size() - written), &n, nullptr))
+        if (!WriteFile(temp.handle, content.constData() + written, DWORD(content.size() - written),
+                       &n, nullptr))
             failWith(GetLastError());
         if (n == 0)
             failWith(ERROR_WRITE_FAULT);
@@ -492,13 +493,17 @@ void Rewrite::writeAndCommit(const QByteArray& content)
         failWith(GetLastError());
     // Write-through: the call returns once the new name is on disk. The count
     // is on the screen already while another program's handle makes it wait.
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (m_mode == Mode::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    const DWORD flags =
+        MOVEFILE_WRITE_THROUGH | (m_mode == Mode::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
     const DWORD error = tryWhileHeld(
-        [&] { return MoveFileExW(wide(temp.name), wide(m_path), flags) ? DWORD(ERROR_SUCCESS) : GetLastError(); },
+        [&] {
+            return MoveFileExW(wide(temp.name), wide(m_path), flags) ? DWORD(ERROR_SUCCESS)
+                                                                     : GetLastError();
+        },
         [this](DWORD e) {
             // Made read-only, hidden or a folder meanwhile: no holder to wait for.
-            return e != ERROR_ACCESS_DENIED || detail::inspect(m_path) == Entry::File
-                || detail::inspect(m_path) == Entry::Missing;
+            return e != ERROR_ACCESS_DENIED || detail::inspect(m_path) == Entry::File ||
+                   detail::inspect(m_path) == Entry::Missing;
         });
     if (error != ERROR_SUCCESS) {
         discard();
@@ -515,13 +520,12 @@ void Rewrite::writeAndCommit(const QByteArray& content)
 // count at once; then flushed, cut to its length (the old line's surplus had
 // fallen on a later line) and flushed again. A kill between two steps leaves
 // the old count or the new one in the first field.
-void Rewrite::writeInPlace(const QByteArray& content)
-{
+void Rewrite::writeInPlace(const QByteArray& content) {
     Temporary& temp = *m_temp;
     const auto putBackAndFail = [this, &temp](DWORD error) {
         // Whatever part of the new line went in is taken back out.
-        if (temp.oldKept && writeAllAtStart(temp.handle, temp.old) == ERROR_SUCCESS
-            && cutAt(temp.handle, temp.old.size()) == ERROR_SUCCESS)
+        if (temp.oldKept && writeAllAtStart(temp.handle, temp.old) == ERROR_SUCCESS &&
+            cutAt(temp.handle, temp.old.size()) == ERROR_SUCCESS)
             FlushFileBuffers(temp.handle);
         discard();
         detail::fail(ErrorNumber::CountFileWriteFailed, m_path, windowsReason(error));
@@ -538,7 +542,8 @@ void Rewrite::writeInPlace(const QByteArray& content)
     temp.handle = INVALID_HANDLE_VALUE;
     m_temp.reset();
     if (flushed != ERROR_SUCCESS || closed != ERROR_SUCCESS)
-        fail(ErrorNumber::CountFileFolderSyncFailed, m_path, windowsReason(flushed ? flushed : closed));
+        fail(ErrorNumber::CountFileFolderSyncFailed, m_path,
+             windowsReason(flushed ? flushed : closed));
 }
 
 } // namespace counter::countfile

@@ -18,10 +18,10 @@ const QString fileName = QStringLiteral("dorvenya.txt");
 // A hand-edited count file is a few bytes; a larger one is not copied.
 constexpr qint64 maxCopyBytes = 1024 * 1024;
 
-bool canCreateFileIn(const QString& folder)
-{
-    QFile probe(QDir(folder).filePath(QStringLiteral(".dorvenya-")
-                                      + QString::number(QRandomGenerator::global()->generate64(), 36)));
+bool canCreateFileIn(const QString& folder) {
+    QFile probe(
+        QDir(folder).filePath(QStringLiteral(".dorvenya-") +
+                              QString::number(QRandomGenerator::global()->generate64(), 36)));
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     probe.close();
@@ -29,16 +29,14 @@ bool canCreateFileIn(const QString& folder)
     return true;
 }
 
-bool isThere(const QString& path)
-{
+bool isThere(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
 
 } // namespace
 
-std::filesystem::path chooseCountFile(const QString& rootFolder, const QString& redirectFolder)
-{
+std::filesystem::path chooseCountFile(const QString& rootFolder, const QString& redirectFolder) {
     const QString rootFileText = QDir(rootFolder).filePath(fileName);
     const QString redirectedText = QDir(redirectFolder).filePath(fileName);
     const std::filesystem::path rootFile = countfile::pathFromText(rootFileText);
@@ -54,7 +52,8 @@ std::filesystem::path chooseCountFile(const QString& rootFolder, const QString& 
     // Read as the start-up read does: through a moment's holder of the file.
     QFile original;
     QString reason;
-    if (!countfile::detail::openForReading(original, rootFile, reason) || original.size() > maxCopyBytes)
+    if (!countfile::detail::openForReading(original, rootFile, reason) ||
+        original.size() > maxCopyBytes)
         return rootFile;
     const QByteArray content = original.read(maxCopyBytes);
     if (original.error() != QFileDevice::NoError)

@@ -4,10 +4,10 @@
 
 namespace counter {
 
-std::filesystem::path countFilePath()
-{
+std::filesystem::path countFilePath() {
     // GenericDataLocation is the user's local application data folder.
-    const QString localAppData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString localAppData =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return chooseCountFile(QStringLiteral("C:/"), localAppData + QStringLiteral("/VirtualStore"));
 }
 

@@ -18,16 +18,14 @@
 
 namespace {
 
-int fail(const QString& message)
-{
+int fail(const QString& message) {
     std::fprintf(stderr, "dorvenya-icon-png: %s\n", qPrintable(message));
     return 1;
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 5)

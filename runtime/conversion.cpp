@@ -6,8 +6,7 @@
 
 namespace runtime {
 
-double textToNumber(const QString& text, const QLocale& locale)
-{
+double textToNumber(const QString& text, const QLocale& locale) {
     if (text.trimmed().isEmpty())
         throw RuntimeErrorException(makeError(ErrorNumber::EmptyNumberText));
     bool ok = false;
@@ -25,8 +24,7 @@ double textToNumber(const QString& text, const QLocale& locale)
     return value;
 }
 
-QString numberToText(double value, const QLocale& locale)
-{
+QString numberToText(double value, const QLocale& locale) {
     if (value == 0.0)
         return integerToText(0); // also for -0: a count never shows "-0"
     // 'G' keeps 15 significant digits, drops trailing zeros and switches to
@@ -39,13 +37,11 @@ QString numberToText(double value, const QLocale& locale)
     return text;
 }
 
-QString integerToText(int value)
-{
+QString integerToText(int value) {
     return QString::number(value);
 }
 
-double checkedAdd(double a, double b)
-{
+double checkedAdd(double a, double b) {
     const double sum = a + b;
     if (!std::isfinite(sum))
         throw RuntimeErrorException(makeError(ErrorNumber::Overflow));

@@ -17,37 +17,37 @@ struct RuntimeError {
 // Thrown inside an operation; each operation catches it at its own boundary,
 // never lets it reach the event loop.
 class RuntimeErrorException {
-public:
+  public:
     explicit RuntimeErrorException(RuntimeError error) : m_error(std::move(error)) {}
     const RuntimeError& error() const { return m_error; }
 
-private:
+  private:
     RuntimeError m_error;
 };
 
 // The error numbers of this program.
 enum class ErrorNumber {
-    EmptyNumberText = 1,     // text to number of an empty text
-    NotANumber = 2,          // text to number of a text that is no number
-    Overflow = 3,            // arithmetic check: infinite or undefined result
-    NotWholeNumber = 4,      // a count with a fraction, or a decimal separator
-    CountFileEmpty = 11,     // field input reached the end of the file
+    EmptyNumberText = 1, // text to number of an empty text
+    NotANumber = 2,      // text to number of a text that is no number
+    Overflow = 3,        // arithmetic check: infinite or undefined result
+    NotWholeNumber = 4,  // a count with a fraction, or a decimal separator
+    CountFileEmpty = 11, // field input reached the end of the file
     CountFileFieldTooLong = 12,
     CountFileNotReadable = 13,
     CountFileNotRegular = 14, // a folder or another kind of entry in its place
     CountFileReadOnly = 15,
-    CountFileNotWritable = 16, // cannot be opened for output
-    CountFileWriteFailed = 17, // writing, syncing or replacing failed
+    CountFileNotWritable = 16,      // cannot be opened for output
+    CountFileWriteFailed = 17,      // writing, syncing or replacing failed
     CountFileFolderSyncFailed = 18, // in place, but not known to be on disk
-    CountFileHidden = 19,      // a hidden or system file: left as it is
-    CountFileInUse = 20,       // another program held it for longer than a save waits
+    CountFileHidden = 19,           // a hidden or system file: left as it is
+    CountFileInUse = 20,            // another program held it for longer than a save waits
     OutOfMemory = 21,
     // The count file's count was never read (the start could not read it),
     // and a press could not read it either: nothing is counted or written.
     CountFileUnreadInUse = 22,        // another program holds it
     CountFileUnreadHidden = 23,       // a hidden or system file
     CountFileUnreadNoPermission = 24, // no permission to read it
-    CountFileNotCreated = 25, // its folder takes no new file
+    CountFileNotCreated = 25,         // its folder takes no new file
     // A comma and a digit follow the first field ("2,5", "1,250"): a person
     // reads one number there, the field only its first part. Not read.
     CountFileUnreadNotPlainDigits = 26,

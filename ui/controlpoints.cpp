@@ -13,14 +13,14 @@ namespace {
 
 void write(std::FILE* out, const ui::WindowLayout& layout) {
     std::fprintf(out, "layout_%s=(%d %d)\n", layout.name, ui::twipsToPixels(layout.width),
-                ui::twipsToPixels(layout.height));
+                 ui::twipsToPixels(layout.height));
     for (const ui::ControlRow& row : layout.controls) {
         const int left = ui::twipsToPixels(row.place.left);
         const int top = ui::twipsToPixels(row.place.top);
         const int width = ui::twipsToPixels(row.place.width);
         const int height = ui::twipsToPixels(row.place.height);
         std::fprintf(out, "layout_%s_%s=(%d %d)\n", layout.name, row.name, left + width / 2,
-                    top + height / 2);
+                     top + height / 2);
     }
 }
 

@@ -20,8 +20,9 @@ void addSubstitutesOnce() {
             QStringLiteral("MS Sans Serif"),
             QStringList{QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
                         QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans")});
-        QFont::insertSubstitutions(QStringLiteral("Lucida Handwriting"),
-                                   QStringList{QStringLiteral("Comic Sans MS"), QStringLiteral("Z003")});
+        QFont::insertSubstitutions(
+            QStringLiteral("Lucida Handwriting"),
+            QStringList{QStringLiteral("Comic Sans MS"), QStringLiteral("Z003")});
         return true;
     }();
     Q_UNUSED(added);

@@ -55,7 +55,8 @@ QPlainTextEdit* multiLineBox(QWidget* parent, const ControlRow& row, bool readOn
 
 HelpWindow::HelpWindow(const std::filesystem::path& countFilePath) {
     namespace layout = helpwindowlayout;
-    setUpTopLevel(this, QString::fromUtf8(layout::window.name), QStringLiteral("Yardım"), lightPink);
+    setUpTopLevel(this, QString::fromUtf8(layout::window.name), QStringLiteral("Yardım"),
+                  lightPink);
     resize(clientSize(layout::window));
 
     m_instructionsBox = multiLineBox(this, layout::instructionsBox, true, true);

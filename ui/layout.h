@@ -25,9 +25,9 @@ struct TwipsRect {
 
 // One control of a window. Texts are UTF-8.
 struct ControlRow {
-    const char* name;        // its object name, by which tests and scripts find it
-    const char* caption;     // a button's caption or a box's first text; null for none
-    TwipsRect place;         // in the window's client area
+    const char* name;    // its object name, by which tests and scripts find it
+    const char* caption; // a button's caption or a box's first text; null for none
+    TwipsRect place;     // in the window's client area
     const char* accessibleName;
     const char* description; // its accessible description; null where it is set otherwise
     int tabIndex;            // its place in the order of Tab

@@ -55,7 +55,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&onlyProgram, &instance::OnlyProgram::comeForwardRequested, mainWindow,
                      &ui::MainWindow::comeForward);
     // Without its main window the program counts no more: a new start may count.
-    QObject::connect(mainWindow, &QObject::destroyed, &onlyProgram, &instance::OnlyProgram::release);
+    QObject::connect(mainWindow, &QObject::destroyed, &onlyProgram,
+                     &instance::OnlyProgram::release);
     mainWindow->show();
     // Said once, over the window, which counts all the same: a folder that
     // takes no new file (saves rewrite the count file in place), and no lock.
@@ -74,9 +75,10 @@ int main(int argc, char* argv[]) {
     }
     notices.removeAll(QString());
     if (!notices.isEmpty()) {
-        QTimer::singleShot(0, mainWindow, [mainWindow, text = notices.join(QStringLiteral("\n\n"))] {
-            ui::QtMessageBoxes().showMessage(mainWindow, QStringLiteral("Dikkat!"), text);
-        });
+        QTimer::singleShot(
+            0, mainWindow, [mainWindow, text = notices.join(QStringLiteral("\n\n"))] {
+                ui::QtMessageBoxes().showMessage(mainWindow, QStringLiteral("Dikkat!"), text);
+            });
     }
     return app.exec();
 }

@@ -45,8 +45,8 @@ PictureBox* picture(QWidget* parent, const ControlRow& row, const QString& image
 
 } // namespace
 
-MainWindow::MainWindow(const std::filesystem::path& countFilePath, std::shared_ptr<MessageBoxes> messageBoxes,
-             const QLocale& locale)
+MainWindow::MainWindow(const std::filesystem::path& countFilePath,
+                       std::shared_ptr<MessageBoxes> messageBoxes, const QLocale& locale)
     : m_countFilePath(countFilePath), m_messageBoxes(std::move(messageBoxes)),
       m_operations(*this, countFilePath, locale) {
     namespace layout = mainwindowlayout;
@@ -79,8 +79,9 @@ MainWindow::MainWindow(const std::filesystem::path& countFilePath, std::shared_p
     // It sizes itself to its picture plus the frame.
     if (!m_arabicPicture->picture().isNull())
         m_arabicPicture->resize(m_arabicPicture->sizeForPicture());
-    m_readingPicture = picture(this, layout::readingPicture, QStringLiteral(":/transliteration.jpg"),
-                               titleTextWhite, prayer::transliterationText());
+    m_readingPicture =
+        picture(this, layout::readingPicture, QStringLiteral(":/transliteration.jpg"),
+                titleTextWhite, prayer::transliterationText());
     m_basmalaPicture = picture(this, layout::basmalaPicture, QStringLiteral(":/basmala.jpg"),
                                titleTextWhite, prayer::basmalaText());
 

@@ -26,9 +26,10 @@ class MainWindow : public QWidget, public counter::CounterView {
   public:
     // countFilePath: where the count is saved; messageBoxes answer the
     // completion message, the reset question and the error report.
-    explicit MainWindow(const std::filesystem::path& countFilePath,
-                   std::shared_ptr<MessageBoxes> messageBoxes = std::make_shared<QtMessageBoxes>(),
-                   const QLocale& locale = QLocale::system());
+    explicit MainWindow(
+        const std::filesystem::path& countFilePath,
+        std::shared_ptr<MessageBoxes> messageBoxes = std::make_shared<QtMessageBoxes>(),
+        const QLocale& locale = QLocale::system());
     ~MainWindow() override;
 
     // The help window, while one exists.

@@ -26,15 +26,14 @@ inline constexpr ControlRow readingPicture{"readingPicture",
                                            false};
 inline constexpr ControlRow basmalaPicture{
     "basmalaPicture", nullptr, {240, 120, 6135, 1095}, "Besmele", nullptr, 6, false};
-inline constexpr ControlRow helpButton{"helpButton",      "Yardım", {6600, 3360, 1455, 375},
-                                       "Yardım",          "Yardım penceresini açar",
-                                       7,                 false};
+inline constexpr ControlRow helpButton{
+    "helpButton", "Yardım", {6600, 3360, 1455, 375}, "Yardım", "Yardım penceresini açar", 7, false};
 // Holds the author's name, which the window writes before it shows.
 inline constexpr ControlRow authorLine{
     "authorLine", "Text2", {6480, 8040, 1575, 255}, "Yazar", nullptr, 8, true};
 
-inline constexpr ControlRow controls[] = {countBox,      sayButton,      resetButton,
-                                          closeButton,   arabicPicture,  readingPicture,
+inline constexpr ControlRow controls[] = {countBox,       sayButton,     resetButton,
+                                          closeButton,    arabicPicture, readingPicture,
                                           basmalaPicture, helpButton,    authorLine};
 
 inline constexpr WindowLayout window{"MainWindow", 8160, 8355, controls};

@@ -26,9 +26,8 @@ void copiesWithoutMarks(QMessageBox& box, const QString& given, const QString& s
         // copies meanwhile is left alone.
         if (!hasPathBreaks(text))
             return;
-        clipboard->setText(text.contains(shown) ? text.replace(shown, given)
-                                                : withoutPathBreaks(text),
-                           mode);
+        clipboard->setText(
+            text.contains(shown) ? text.replace(shown, given) : withoutPathBreaks(text), mode);
     };
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &box, clean);
 }

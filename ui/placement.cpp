@@ -25,8 +25,9 @@ void setTabOrder(QWidget* window, const WindowLayout& layout) {
     std::vector<const ControlRow*> rows;
     for (const ControlRow& row : layout.controls)
         rows.push_back(&row);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const ControlRow* a, const ControlRow* b) { return a->tabIndex < b->tabIndex; });
+    std::stable_sort(rows.begin(), rows.end(), [](const ControlRow* a, const ControlRow* b) {
+        return a->tabIndex < b->tabIndex;
+    });
     QWidget* previous = nullptr;
     for (const ControlRow* row : rows) {
         auto* control =

@@ -15,22 +15,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <utility>
-#include <functional>
 
 namespace {
 
-QByteArray resource(const QString& name)
-{
+QByteArray resource(const QString& name) {
     QFile f(QStringLiteral(":/") + name);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
 
-QImage picture(const QString& name)
-{
+QImage picture(const QString& name) {
     return QImage::fromData(resource(name)).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -42,8 +40,7 @@ struct ToolRun {
 };
 
 ToolRun runTool(const QString& program, const char* package, const QStringList& args,
-                const QByteArray& input)
-{
+                const QByteArray& input) {
     ToolRun r;
     const QString path = QStandardPaths::findExecutable(program);
     if (path.isEmpty()) {
@@ -90,8 +87,7 @@ const IcoImage icoImages[] = {{48, 24, 0}, {32, 24, 0}, {16, 8, 256}};
 
 // One of the ICO's images as ImageMagick decodes it, its AND mask as alpha:
 // a decoder apart from Qt's, which the program's icon goes through.
-QImage magickIcoImage(const QByteArray& ico, int index, QString* error)
-{
+QImage magickIcoImage(const QByteArray& ico, int index, QString* error) {
     const ToolRun r =
         runTool(QStringLiteral("convert"), "imagemagick",
                 {QStringLiteral("ico:-[%1]").arg(index), QStringLiteral("PNG32:-")}, ico);
@@ -100,15 +96,23 @@ QImage magickIcoImage(const QByteArray& ico, int index, QString* error)
                              : QImage();
 }
 
-bool isDark(QRgb p) { return qGray(p) < 128; }
+bool isDark(QRgb p) {
+    return qGray(p) < 128;
+}
 
 // Red as the thin marks come out of 2x2 chroma sampling: clearly redder
 // than green and blue, if not pure.
-bool isReddish(QRgb p) { return qRed(p) - std::max(qGreen(p), qBlue(p)) > 60; }
+bool isReddish(QRgb p) {
+    return qRed(p) - std::max(qGreen(p), qBlue(p)) > 60;
+}
 
-bool isWhite(QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) > 200; }
+bool isWhite(QRgb p) {
+    return std::min({qRed(p), qGreen(p), qBlue(p)}) > 200;
+}
 
-bool isRed(QRgb p) { return qRed(p) > 100 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p); }
+bool isRed(QRgb p) {
+    return qRed(p) > 100 && qRed(p) > 2 * qGreen(p) && qRed(p) > 2 * qBlue(p);
+}
 
 struct Band {
     int top;
@@ -119,8 +123,7 @@ struct Band {
 // pixels, gaps of up to three rows bridged (vowel signs and accents sit a
 // row or two off their letters), specks lower than six rows ignored; both
 // in rows of the 1x picture, so twice as many in a 2x one.
-QList<Band> textBands(const QImage& img, int scale = 1)
-{
+QList<Band> textBands(const QImage& img, int scale = 1) {
     QList<Band> raw;
     for (int y = 0; y < img.height(); ++y) {
         bool ink = false;
@@ -142,8 +145,7 @@ QList<Band> textBands(const QImage& img, int scale = 1)
 
 // The share of inked 2x2 blocks whose four pixels are alike: near 1 for a
 // picture blown up from half its size, far less for one drawn at its size.
-double uniformInkedBlocks(const QImage& img)
-{
+double uniformInkedBlocks(const QImage& img) {
     int inked = 0, uniform = 0;
     for (int y = 0; y + 1 < img.height(); y += 2) {
         for (int x = 0; x + 1 < img.width(); x += 2) {
@@ -161,8 +163,7 @@ double uniformInkedBlocks(const QImage& img)
 
 // Mean difference per channel between the 1x picture and the 2x one halved
 // by averaging each 2x2 block, from 0 to 255.
-double meanDifferenceHalved(const QImage& normal, const QImage& doubled)
-{
+double meanDifferenceHalved(const QImage& normal, const QImage& doubled) {
     double sum = 0;
     for (int y = 0; y < normal.height(); ++y) {
         for (int x = 0; x < normal.width(); ++x) {
@@ -171,7 +172,8 @@ double meanDifferenceHalved(const QImage& normal, const QImage& doubled)
             const QRgb n = normal.pixel(x, y);
             for (const int shift : {16, 8, 0}) { // red, green, blue
                 const auto channel = [shift](QRgb c) { return int(c >> shift) & 0xff; };
-                const int average = (channel(p[0]) + channel(p[1]) + channel(p[2]) + channel(p[3])) / 4;
+                const int average =
+                    (channel(p[0]) + channel(p[1]) + channel(p[2]) + channel(p[3])) / 4;
                 sum += std::abs(average - channel(n));
             }
         }
@@ -180,8 +182,7 @@ double meanDifferenceHalved(const QImage& normal, const QImage& doubled)
 }
 
 // A JPEG as the generator writes them.
-QImage throughJpeg(const QImage& img)
-{
+QImage throughJpeg(const QImage& img) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -191,8 +192,7 @@ QImage throughJpeg(const QImage& img)
     return QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
 }
 
-int longestDarkRun(const QImage& img, int* rowOut)
-{
+int longestDarkRun(const QImage& img, int* rowOut) {
     int best = 0;
     for (int y = 0; y < img.height(); ++y) {
         int run = 0;
@@ -207,8 +207,7 @@ int longestDarkRun(const QImage& img, int* rowOut)
     return best;
 }
 
-int countPixels(const QImage& img, const std::function<bool(QRgb)>& test)
-{
+int countPixels(const QImage& img, const std::function<bool(QRgb)>& test) {
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -221,7 +220,7 @@ int countPixels(const QImage& img, const std::function<bool(QRgb)>& test)
 class TestAssets : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void resourcesCompiledIn_data();
     void resourcesCompiledIn();
     void jpegFormat_data();
@@ -248,18 +247,16 @@ private slots:
 
 // The assets library is static: its resources must still be registered in
 // a program that links it, and be the very files of the source tree.
-void TestAssets::resourcesCompiledIn_data()
-{
+void TestAssets::resourcesCompiledIn_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"basmala.jpg", "arabic.jpg", "transliteration.jpg", "basmala@2x.jpg",
-                             "arabic@2x.jpg", "transliteration@2x.jpg", "icon.ico",
-                             "basmala.ppm", "arabic.ppm", "transliteration.ppm", "icon-16.ppm",
-                             "icon-32.ppm", "icon-48.ppm"})
+    for (const char* name :
+         {"basmala.jpg", "arabic.jpg", "transliteration.jpg", "basmala@2x.jpg", "arabic@2x.jpg",
+          "transliteration@2x.jpg", "icon.ico", "basmala.ppm", "arabic.ppm", "transliteration.ppm",
+          "icon-16.ppm", "icon-32.ppm", "icon-48.ppm"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
-void TestAssets::resourcesCompiledIn()
-{
+void TestAssets::resourcesCompiledIn() {
     QFETCH(QString, name);
     QVERIFY2(QFile::exists(QStringLiteral(":/") + name), qPrintable(name));
     QFile source(QStringLiteral(ASSETS_SOURCE_DIR "/") + name);
@@ -267,8 +264,7 @@ void TestAssets::resourcesCompiledIn()
     QCOMPARE(resource(name), source.readAll());
 }
 
-void TestAssets::jpegFormat_data()
-{
+void TestAssets::jpegFormat_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -281,8 +277,7 @@ void TestAssets::jpegFormat_data()
     QTest::newRow("transliteration@2x") << QStringLiteral("transliteration@2x.jpg") << 768 << 346;
 }
 
-void TestAssets::jpegFormat()
-{
+void TestAssets::jpegFormat() {
     QFETCH(QString, name);
     QFETCH(int, width);
     QFETCH(int, height);
@@ -295,9 +290,9 @@ void TestAssets::jpegFormat()
     const QString said = QString::fromUtf8(file.out).trimmed();
     const QStringList facts = said.split(QStringLiteral(", "));
     QCOMPARE(facts.value(0), QStringLiteral("JPEG image data"));
-    for (const QString& fact : {QStringLiteral("baseline"), QStringLiteral("precision 8"),
-                                QStringLiteral("%1x%2").arg(width).arg(height),
-                                QStringLiteral("components 3")})
+    for (const QString& fact :
+         {QStringLiteral("baseline"), QStringLiteral("precision 8"),
+          QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("components 3")})
         QVERIFY2(facts.contains(fact),
                  qPrintable(QStringLiteral("no \"%1\" in: %2").arg(fact, said)));
     // JFIF: libmagic finds the word six bytes in, whatever segment holds it;
@@ -307,11 +302,11 @@ void TestAssets::jpegFormat()
 
     // ImageMagick decodes it all: luminance at full resolution, the two chroma
     // components at half in both directions; any warning (a cut file) fails.
-    const ToolRun identify = runTool(QStringLiteral("identify"), "imagemagick",
-                                     {QStringLiteral("-format"),
-                                      QStringLiteral("%[jpeg:sampling-factor]"),
-                                      QStringLiteral("jpeg:-")},
-                                     bytes);
+    const ToolRun identify =
+        runTool(QStringLiteral("identify"), "imagemagick",
+                {QStringLiteral("-format"), QStringLiteral("%[jpeg:sampling-factor]"),
+                 QStringLiteral("jpeg:-")},
+                bytes);
     QVERIFY2(identify.error.isEmpty(), qPrintable(identify.error));
     QVERIFY2(identify.err.isEmpty(), qPrintable(identify.err));
     QCOMPARE(QString::fromUtf8(identify.out), QStringLiteral("2x2,1x1,1x1"));
@@ -319,8 +314,7 @@ void TestAssets::jpegFormat()
     QCOMPARE(picture(name).size(), QSize(width, height));
 }
 
-void TestAssets::icoDirectoryAndBitmaps()
-{
+void TestAssets::icoDirectoryAndBitmaps() {
     const QByteArray bytes = resource(QStringLiteral("icon.ico"));
 
     // icoutils reads the bitmaps in the order they lie in the file, and says on
@@ -381,21 +375,25 @@ void TestAssets::icoDirectoryAndBitmaps()
 // The program shows the 1x pictures and the window icon from their decoded
 // copies: each must be its source's pixels exactly, as Qt decodes the source,
 // and be stored uncompressed, or the program would decode it at start.
-void TestAssets::decodedCopies_showTheirSources_data()
-{
+void TestAssets::decodedCopies_showTheirSources_data() {
     QTest::addColumn<QString>("decoded");
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("sourceSize"); // which of the ICO's images; 0 for a picture
-    QTest::newRow("basmala") << "basmala.ppm" << "basmala.jpg" << 0;
-    QTest::newRow("arabic") << "arabic.ppm" << "arabic.jpg" << 0;
-    QTest::newRow("transliteration") << "transliteration.ppm" << "transliteration.jpg" << 0;
-    QTest::newRow("icon 16") << "icon-16.ppm" << "icon.ico" << 16;
-    QTest::newRow("icon 32") << "icon-32.ppm" << "icon.ico" << 32;
-    QTest::newRow("icon 48") << "icon-48.ppm" << "icon.ico" << 48;
+    QTest::newRow("basmala") << "basmala.ppm"
+                             << "basmala.jpg" << 0;
+    QTest::newRow("arabic") << "arabic.ppm"
+                            << "arabic.jpg" << 0;
+    QTest::newRow("transliteration") << "transliteration.ppm"
+                                     << "transliteration.jpg" << 0;
+    QTest::newRow("icon 16") << "icon-16.ppm"
+                             << "icon.ico" << 16;
+    QTest::newRow("icon 32") << "icon-32.ppm"
+                             << "icon.ico" << 32;
+    QTest::newRow("icon 48") << "icon-48.ppm"
+                             << "icon.ico" << 48;
 }
 
-void TestAssets::decodedCopies_showTheirSources()
-{
+void TestAssets::decodedCopies_showTheirSources() {
     QFETCH(QString, decoded);
     QFETCH(QString, source);
     QFETCH(int, sourceSize);
@@ -429,14 +427,15 @@ void TestAssets::decodedCopies_showTheirSources()
         for (int x = 0; x < copy.width(); ++x)
             if (copy.pixel(x, y) != original.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("%1 differs from %2 at %3,%4")
-                                     .arg(decoded, source).arg(x).arg(y)));
+                                     .arg(decoded, source)
+                                     .arg(x)
+                                     .arg(y)));
 }
 
 // What the program's window icon is made from: Qt must read all three
 // images, opaque, with the pixels ImageMagick decodes (its own reading of the
 // bottom-up rows and of the 16x16 image's palette).
-void TestAssets::icoAgreesWithQtReader()
-{
+void TestAssets::icoAgreesWithQtReader() {
     const QByteArray ico = resource(QStringLiteral("icon.ico"));
     QImageReader reader(QStringLiteral(":/icon.ico"));
     QCOMPARE(reader.imageCount(), 3);
@@ -457,11 +456,12 @@ void TestAssets::icoAgreesWithQtReader()
     }
 }
 
-void TestAssets::inkStaysInsidePicture_data() { jpegFormat_data(); }
+void TestAssets::inkStaysInsidePicture_data() {
+    jpegFormat_data();
+}
 
 // No line is cut off: the outermost rows and columns are white.
-void TestAssets::inkStaysInsidePicture()
-{
+void TestAssets::inkStaysInsidePicture() {
     QFETCH(QString, name);
     const QImage img = picture(name);
     QVERIFY(!img.isNull());
@@ -478,8 +478,7 @@ void TestAssets::inkStaysInsidePicture()
     }
 }
 
-void TestAssets::linesOfText_data()
-{
+void TestAssets::linesOfText_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("scale");
     QTest::addColumn<int>("lines");
@@ -493,8 +492,7 @@ void TestAssets::linesOfText_data()
     }
 }
 
-void TestAssets::linesOfText()
-{
+void TestAssets::linesOfText() {
     QFETCH(QString, name);
     QFETCH(int, scale);
     QFETCH(int, lines);
@@ -508,8 +506,7 @@ void TestAssets::linesOfText()
                  qPrintable(QStringLiteral("rows %1..%2").arg(b.top).arg(b.bottom)));
 }
 
-void TestAssets::basmalaHasLongStroke_data()
-{
+void TestAssets::basmalaHasLongStroke_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("scale");
     QTest::newRow("1x") << QStringLiteral("basmala.jpg") << 1;
@@ -517,8 +514,7 @@ void TestAssets::basmalaHasLongStroke_data()
 }
 
 // The stretched sin: one stroke across a good part of the line, inside it.
-void TestAssets::basmalaHasLongStroke()
-{
+void TestAssets::basmalaHasLongStroke() {
     QFETCH(QString, name);
     QFETCH(int, scale);
     const QImage img = picture(name);
@@ -536,10 +532,11 @@ void TestAssets::basmalaHasLongStroke()
                             .arg(bands[0].bottom)));
 }
 
-void TestAssets::basmalaCentred_data() { basmalaHasLongStroke_data(); }
+void TestAssets::basmalaCentred_data() {
+    basmalaHasLongStroke_data();
+}
 
-void TestAssets::basmalaCentred()
-{
+void TestAssets::basmalaCentred() {
     QFETCH(QString, name);
     QFETCH(int, scale);
     const QImage img = picture(name);
@@ -556,8 +553,8 @@ void TestAssets::basmalaCentred()
     }
     const int marginLeft = left, marginRight = img.width() - 1 - right;
     const int marginTop = top, marginBottom = img.height() - 1 - bottom;
-    QVERIFY2(qAbs(marginLeft - marginRight) <= 3 * scale
-                 && qAbs(marginTop - marginBottom) <= 3 * scale,
+    QVERIFY2(qAbs(marginLeft - marginRight) <= 3 * scale &&
+                 qAbs(marginTop - marginBottom) <= 3 * scale,
              qPrintable(QStringLiteral("margins left %1 right %2 top %3 bottom %4")
                             .arg(marginLeft)
                             .arg(marginRight)
@@ -567,8 +564,7 @@ void TestAssets::basmalaCentred()
     QVERIFY(right - left + 1 >= img.width() * 3 / 4);
 }
 
-void TestAssets::transliterationRedMarksOnTheirLines_data()
-{
+void TestAssets::transliterationRedMarksOnTheirLines_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("scale");
     QTest::newRow("1x") << QStringLiteral("transliteration.jpg") << 1;
@@ -577,8 +573,7 @@ void TestAssets::transliterationRedMarksOnTheirLines_data()
 
 // The red reading marks: the z on the third line, the two apostrophes on the
 // fourth, the h on the fifth; everything else black.
-void TestAssets::transliterationRedMarksOnTheirLines()
-{
+void TestAssets::transliterationRedMarksOnTheirLines() {
     QFETCH(QString, name);
     QFETCH(int, scale);
     const QImage img = picture(name);
@@ -590,8 +585,9 @@ void TestAssets::transliterationRedMarksOnTheirLines()
         for (int x = 0; x < img.width(); ++x) {
             if (!isReddish(img.pixel(x, y)))
                 continue;
-            const auto in = std::find_if(bands.cbegin(), bands.cend(),
-                                         [y](const Band& b) { return y >= b.top && y <= b.bottom; });
+            const auto in = std::find_if(bands.cbegin(), bands.cend(), [y](const Band& b) {
+                return y >= b.top && y <= b.bottom;
+            });
             if (in == bands.cend())
                 ++outside;
             else
@@ -603,11 +599,11 @@ void TestAssets::transliterationRedMarksOnTheirLines()
         QVERIFY2(redPerLine[line] == 0, qPrintable(QStringLiteral("red on line %1").arg(line + 1)));
     for (int line : {2, 3, 4})
         QVERIFY2(redPerLine[line] >= 8 * scale * scale,
-                 qPrintable(QStringLiteral("line %1: %2 red pixels").arg(line + 1).arg(redPerLine[line])));
+                 qPrintable(
+                     QStringLiteral("line %1: %2 red pixels").arg(line + 1).arg(redPerLine[line])));
 }
 
-void TestAssets::doubledPicture_sameDrawingFiner_data()
-{
+void TestAssets::doubledPicture_sameDrawingFiner_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("blownUp"); // stands the 1x picture blown up in for the 2x one
     for (const char* name : {"basmala", "arabic", "transliteration"}) {
@@ -619,14 +615,12 @@ void TestAssets::doubledPicture_sameDrawingFiner_data()
 
 // The 2x picture shows what the 1x one shows, the lines where they are at
 // 1x, and is drawn at its own size: its pixels are not 2x2 blocks.
-void TestAssets::doubledPicture_sameDrawingFiner()
-{
+void TestAssets::doubledPicture_sameDrawingFiner() {
     QFETCH(QString, name);
     QFETCH(bool, blownUp);
     const QImage normal = picture(name + QStringLiteral(".jpg"));
-    const QImage doubled =
-        blownUp ? throughJpeg(normal.scaled(normal.size() * 2))
-                : picture(name + QStringLiteral("@2x.jpg"));
+    const QImage doubled = blownUp ? throughJpeg(normal.scaled(normal.size() * 2))
+                                   : picture(name + QStringLiteral("@2x.jpg"));
     QCOMPARE(doubled.size(), normal.size() * 2);
 
     const double difference = meanDifferenceHalved(normal, doubled);
@@ -635,8 +629,8 @@ void TestAssets::doubledPicture_sameDrawingFiner()
     const QList<Band> bands1 = textBands(normal, 1), bands2 = textBands(doubled, 2);
     QCOMPARE(bands2.size(), bands1.size());
     for (qsizetype i = 0; i < bands1.size(); ++i) {
-        QVERIFY2(qAbs(bands2[i].top - 2 * bands1[i].top) <= 4
-                     && qAbs(bands2[i].bottom - 2 * bands1[i].bottom) <= 4,
+        QVERIFY2(qAbs(bands2[i].top - 2 * bands1[i].top) <= 4 &&
+                     qAbs(bands2[i].bottom - 2 * bands1[i].bottom) <= 4,
                  qPrintable(QStringLiteral("line %1: rows %2..%3 at 2x, %4..%5 at 1x")
                                 .arg(i + 1)
                                 .arg(bands2[i].top)
@@ -654,8 +648,7 @@ void TestAssets::doubledPicture_sameDrawingFiner()
         QVERIFY2(uniform < 0.5, qPrintable(QString::number(uniform)));
 }
 
-void TestAssets::icon_mostlyRedOnWhiteFillingEdges_data()
-{
+void TestAssets::icon_mostlyRedOnWhiteFillingEdges_data() {
     QTest::addColumn<int>("index"); // in the ICO; -1: the generator's PNG of that size
     QTest::addColumn<int>("size");
     QTest::newRow("48x48") << 0 << 48;
@@ -667,8 +660,7 @@ void TestAssets::icon_mostlyRedOnWhiteFillingEdges_data()
     QTest::newRow("256x256 PNG") << -1 << 256;
 }
 
-void TestAssets::icon_mostlyRedOnWhiteFillingEdges()
-{
+void TestAssets::icon_mostlyRedOnWhiteFillingEdges() {
     QFETCH(int, index);
     QFETCH(int, size);
     QImage img;
@@ -701,8 +693,9 @@ void TestAssets::icon_mostlyRedOnWhiteFillingEdges()
             }
         }
     }
-    QVERIFY2(right - left + 1 >= size * 4 / 5 && bottom - top + 1 >= size * 4 / 5,
-             qPrintable(QStringLiteral("red spans %1x%2").arg(right - left + 1).arg(bottom - top + 1)));
+    QVERIFY2(
+        right - left + 1 >= size * 4 / 5 && bottom - top + 1 >= size * 4 / 5,
+        qPrintable(QStringLiteral("red spans %1x%2").arg(right - left + 1).arg(bottom - top + 1)));
 
     // Each digit is shaded from dark red at its top to bright red below.
     const int cell = size / 2;

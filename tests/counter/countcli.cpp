@@ -28,34 +28,30 @@
 namespace {
 
 class PrintingView : public FakeView {
-public:
-    void setCountText(const QString& t) override
-    {
+  public:
+    void setCountText(const QString& t) override {
         FakeView::setCountText(t);
         std::printf("text:%s\n", t.toUtf8().constData());
     }
-    void showCompletionMessage(const QString& title, const QString& prompt) override
-    {
+    void showCompletionMessage(const QString& title, const QString& prompt) override {
         FakeView::showCompletionMessage(title, prompt);
         std::printf("completion\n");
     }
-    void showErrorReport(const runtime::RuntimeError& error) override
-    {
+    void showErrorReport(const runtime::RuntimeError& error) override {
         FakeView::showErrorReport(error);
         std::printf("report:%d:%s\n", error.number, error.description.toUtf8().constData());
     }
-    bool askCloseQuestion(const QString& title, const QString& prompt) override
-    {
+    bool askCloseQuestion(const QString& title, const QString& prompt) override {
         const bool stay = FakeView::askCloseQuestion(title, prompt);
         QString shown = prompt;
-        std::printf("close question:%s\n", shown.replace(QLatin1Char('\n'), QLatin1String("\\n")).toUtf8().constData());
+        std::printf("close question:%s\n",
+                    shown.replace(QLatin1Char('\n'), QLatin1String("\\n")).toUtf8().constData());
         return stay;
     }
 };
 
 // The file's bytes with CR and LF made visible.
-void dump(const std::filesystem::path& path)
-{
+void dump(const std::filesystem::path& path) {
     std::error_code error;
     std::ifstream file;
     if (std::filesystem::is_regular_file(path, error))
@@ -72,8 +68,7 @@ void dump(const std::filesystem::path& path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: countcli PATH LOCALE OP...\n");
         return 2;

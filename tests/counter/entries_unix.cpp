@@ -1,25 +1,24 @@
 #include "entries.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <dirent.h>
-#include <sys/resource.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace entries {
 
-bool hasOnThisSystem(const QString& kind)
-{
-    static const QStringList kinds{"link-file", "link-undecodable", "link-folder", "dangling", "fifo",
-                                   "undecodable-name"};
+bool hasOnThisSystem(const QString& kind) {
+    static const QStringList kinds{"link-file", "link-undecodable", "link-folder", "dangling",
+                                   "fifo",      "undecodable-name"};
     // Only root can give a file to another user.
     if (kind == QLatin1String("other-owner"))
         return ::geteuid() == 0;
@@ -29,7 +28,8 @@ bool hasOnThisSystem(const QString& kind)
             if (::geteuid() != 0)
                 return true;
             QTemporaryDir probe;
-            const bool set = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), probe.path()}) == 0;
+            const bool set = QProcess::execute(QStringLiteral("chattr"),
+                                               {QStringLiteral("+i"), probe.path()}) == 0;
             QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), probe.path()});
             return set;
         }();
@@ -38,33 +38,34 @@ bool hasOnThisSystem(const QString& kind)
     return kinds.contains(kind);
 }
 
-bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray& content)
-{
+bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray& content) {
     const QByteArray p = QFile::encodeName(path);
     const QString other = QFileInfo(path).absolutePath() + QStringLiteral("/other");
     const QByteArray o = QFile::encodeName(other);
     if (kind == QLatin1String("link-file")) {
         QFile target(other);
-        return target.open(QIODevice::WriteOnly) && target.write(content) == content.size()
-            && ::symlink(o.constData(), p.constData()) == 0;
+        return target.open(QIODevice::WriteOnly) && target.write(content) == content.size() &&
+               ::symlink(o.constData(), p.constData()) == 0;
     }
     if (kind == QLatin1String("link-undecodable")) {
         // A folder name that is no valid UTF-8 (Latin-5 "ç"), as an old
         // system may have left one.
-        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath()) + "/eski-saya\xe7";
+        const QByteArray folder =
+            QFile::encodeName(QFileInfo(path).absolutePath()) + "/eski-saya\xe7";
         const QByteArray target = folder + "/dorvenya.txt";
         if (::mkdir(folder.constData(), 0755) != 0)
             return false;
         const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        const bool written = fd >= 0 && ::write(fd, content.constData(), size_t(content.size())) == content.size();
+        const bool written =
+            fd >= 0 && ::write(fd, content.constData(), size_t(content.size())) == content.size();
         if (fd >= 0)
             ::close(fd);
         return written && ::symlink(target.constData(), p.constData()) == 0;
     }
     if (kind == QLatin1String("other-owner")) {
         QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-            && ::lchown(p.constData(), 54321, 54321) == 0;
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+               ::lchown(p.constData(), 54321, 54321) == 0;
     }
     if (kind == QLatin1String("link-folder"))
         return QDir().mkpath(other) && ::symlink(o.constData(), p.constData()) == 0;
@@ -87,8 +88,7 @@ rlimit savedFileSizeLimit{};
 bool fileSizeLimited = false;
 } // namespace
 
-bool failSaves(const QString&)
-{
+bool failSaves(const QString&) {
     if (fileSizeLimited)
         return true;
     // A write past the limit fails with EFBIG instead of ending the process.
@@ -101,8 +101,7 @@ bool failSaves(const QString&)
     return fileSizeLimited;
 }
 
-void release(const QString& path)
-{
+void release(const QString& path) {
     if (fileSizeLimited) {
         ::setrlimit(RLIMIT_FSIZE, &savedFileSizeLimit);
         fileSizeLimited = false;
@@ -110,7 +109,8 @@ void release(const QString& path)
     const QByteArray p = QFile::encodeName(path);
     // QTemporaryDir cannot remove names it cannot decode: the undecodable
     // link's folder goes here, with whatever is in it.
-    const QByteArray undecodable = QFile::encodeName(QFileInfo(path).absolutePath()) + "/eski-saya\xe7";
+    const QByteArray undecodable =
+        QFile::encodeName(QFileInfo(path).absolutePath()) + "/eski-saya\xe7";
     if (DIR* dir = ::opendir(undecodable.constData())) {
         while (const dirent* entry = ::readdir(dir)) {
             if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
@@ -132,13 +132,13 @@ void release(const QString& path)
 
 namespace entries {
 
-bool backdate(const QString& path, int seconds)
-{
-    struct timespec times[2] {};
+bool backdate(const QString& path, int seconds) {
+    struct timespec times[2]{};
     ::clock_gettime(CLOCK_REALTIME, &times[0]);
     times[0].tv_sec -= seconds;
     times[1] = times[0];
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
+           0;
 }
 
 } // namespace entries

@@ -6,18 +6,17 @@
 
 namespace entries {
 
-bool hasOnThisSystem(const QString& kind)
-{
-    return kind == QLatin1String("hidden") || kind == QLatin1String("system") || kind == QLatin1String("in-use")
-        || kind == QLatin1String("hidden+system") || kind == QLatin1String("readonly+hidden");
+bool hasOnThisSystem(const QString& kind) {
+    return kind == QLatin1String("hidden") || kind == QLatin1String("system") ||
+           kind == QLatin1String("in-use") || kind == QLatin1String("hidden+system") ||
+           kind == QLatin1String("readonly+hidden");
 }
 
 namespace {
 QList<HANDLE> heldFiles;
 } // namespace
 
-bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray& content)
-{
+bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray& content) {
     if (kind == QLatin1String("in-use")) {
         // Open in another program that shares it with no one, as an editor or
         // a virus scanner may hold it.
@@ -25,8 +24,9 @@ bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             return false;
         file.close();
-        const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ, 0,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle =
+            CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ, 0, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             return false;
         heldFiles.append(handle);
@@ -50,19 +50,17 @@ bool makeOnThisSystem(const QString& kind, const QString& path, const QByteArray
     return SetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()), attribute);
 }
 
-bool failSaves(const QString& path)
-{
+bool failSaves(const QString& path) {
     // Held sharing nothing: the new content cannot take the file's place.
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ,
+                                      0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     heldFiles.append(handle);
     return true;
 }
 
-void release(const QString& path)
-{
+void release(const QString& path) {
     for (HANDLE handle : heldFiles)
         CloseHandle(handle);
     heldFiles.clear();
@@ -73,12 +71,11 @@ void release(const QString& path)
 
 namespace entries {
 
-bool backdate(const QString& path, int seconds)
-{
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), FILE_WRITE_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr);
+bool backdate(const QString& path, int seconds) {
+    const HANDLE handle =
+        CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     FILETIME now;

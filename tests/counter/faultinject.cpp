@@ -25,11 +25,11 @@
 //   CALL (write, pwrite, fsync, ftruncate) on a file in DORVENYA_FAULT_DIR.
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdarg>
-#include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -38,8 +38,7 @@
 
 namespace {
 
-void noteFault(const char* call)
-{
+void noteFault(const char* call) {
     if (const char* log = std::getenv("DORVENYA_FAULT_LOG")) {
         if (FILE* f = std::fopen(log, "a")) {
             std::fprintf(f, "%s\n", call);
@@ -49,8 +48,7 @@ void noteFault(const char* call)
 }
 
 // The fault named for call in the list, "call:ERRNO", or null.
-const char* faultNamed(const char* call)
-{
+const char* faultNamed(const char* call) {
     const char* fault = std::getenv("DORVENYA_FAULT");
     const size_t callLen = std::strlen(call);
     for (const char* entry = fault; entry && *entry;) {
@@ -63,8 +61,7 @@ const char* faultNamed(const char* call)
     return nullptr;
 }
 
-bool faultFor(const char* call, int fd, int* err)
-{
+bool faultFor(const char* call, int fd, int* err) {
     const char* fault = faultNamed(call);
     const char* dir = std::getenv("DORVENYA_FAULT_DIR");
     if (!fault || !dir)
@@ -104,8 +101,7 @@ bool faultFor(const char* call, int fd, int* err)
 }
 
 // Whether fd is a file in DORVENYA_FAULT_DIR or that folder itself.
-bool inFaultDir(int fd)
-{
+bool inFaultDir(int fd) {
     const char* dir = std::getenv("DORVENYA_FAULT_DIR");
     if (!dir)
         return false;
@@ -117,12 +113,12 @@ bool inFaultDir(int fd)
         return false;
     target[n] = '\0';
     const size_t dirLen = std::strlen(dir);
-    return std::strncmp(target, dir, dirLen) == 0 && (target[dirLen] == '\0' || target[dirLen] == '/');
+    return std::strncmp(target, dir, dirLen) == 0 &&
+           (target[dirLen] == '\0' || target[dirLen] == '/');
 }
 
 // The slow disk: the hook first, then the wait.
-void slowSync(int fd)
-{
+void slowSync(int fd) {
     const char* delay = std::getenv("DORVENYA_SYNC_DELAY_MS");
     const char* hook = std::getenv("DORVENYA_SYNC_HOOK");
     if ((!delay && !hook) || !inFaultDir(fd))
@@ -150,8 +146,7 @@ void slowSync(int fd)
 }
 
 // Kills the process where DORVENYA_KILL names this side of this call.
-void killIf(const char* side, const char* call, int n)
-{
+void killIf(const char* side, const char* call, int n) {
     const char* kill = std::getenv("DORVENYA_KILL");
     if (!kill || n == 0)
         return;
@@ -165,8 +160,7 @@ void killIf(const char* side, const char* call, int n)
 
 // Numbers the calls of one name on files in DORVENYA_FAULT_DIR (from 1; 0 for
 // a call elsewhere) and kills before the one DORVENYA_KILL names.
-int beforeCall(const char* call, int fd, int& calls)
-{
+int beforeCall(const char* call, int fd, int& calls) {
     if (!inFaultDir(fd))
         return 0;
     const int n = ++calls;
@@ -175,8 +169,7 @@ int beforeCall(const char* call, int fd, int& calls)
 }
 
 // Unnamed files: the fault applies to opening the folder itself.
-bool tmpfileFault(const char* path, int flags)
-{
+bool tmpfileFault(const char* path, int flags) {
     const char* dir = std::getenv("DORVENYA_FAULT_DIR");
     if (!faultNamed("tmpfile") || !dir || (flags & O_TMPFILE) != O_TMPFILE)
         return false;
@@ -187,9 +180,7 @@ bool tmpfileFault(const char* path, int flags)
     return true;
 }
 
-template <typename F>
-F next(const char* name)
-{
+template <typename F> F next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
@@ -197,8 +188,7 @@ F next(const char* name)
 
 extern "C" {
 
-ssize_t write(int fd, const void* buf, size_t count)
-{
+ssize_t write(int fd, const void* buf, size_t count) {
     static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
     static int calls = 0;
     const int n = beforeCall("write", fd, calls);
@@ -212,8 +202,8 @@ ssize_t write(int fd, const void* buf, size_t count)
     return result;
 }
 
-static ssize_t positionedWrite(const char* name, int fd, const void* buf, size_t count, off_t offset)
-{
+static ssize_t positionedWrite(const char* name, int fd, const void* buf, size_t count,
+                               off_t offset) {
     static int calls = 0;
     const int n = beforeCall("pwrite", fd, calls);
     int err = 0;
@@ -221,23 +211,21 @@ static ssize_t positionedWrite(const char* name, int fd, const void* buf, size_t
         errno = err;
         return -1;
     }
-    const ssize_t result = next<ssize_t (*)(int, const void*, size_t, off_t)>(name)(fd, buf, count, offset);
+    const ssize_t result =
+        next<ssize_t (*)(int, const void*, size_t, off_t)>(name)(fd, buf, count, offset);
     killIf("after", "pwrite", n);
     return result;
 }
 
-ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset)
-{
+ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
     return positionedWrite("pwrite", fd, buf, count, offset);
 }
 
-ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset)
-{
+ssize_t pwrite64(int fd, const void* buf, size_t count, off_t offset) {
     return positionedWrite("pwrite64", fd, buf, count, offset);
 }
 
-static int cut(const char* name, int fd, off_t length)
-{
+static int cut(const char* name, int fd, off_t length) {
     static int calls = 0;
     const int n = beforeCall("ftruncate", fd, calls);
     int err = 0;
@@ -250,24 +238,22 @@ static int cut(const char* name, int fd, off_t length)
     return result;
 }
 
-int ftruncate(int fd, off_t length)
-{
+int ftruncate(int fd, off_t length) {
     return cut("ftruncate", fd, length);
 }
 
-int ftruncate64(int fd, off_t length)
-{
+int ftruncate64(int fd, off_t length) {
     return cut("ftruncate64", fd, length);
 }
 
-int fsync(int fd)
-{
+int fsync(int fd) {
     static auto real = next<int (*)(int)>("fsync");
     static int calls = 0;
     slowSync(fd);
     const int n = beforeCall("fsync", fd, calls);
     int err = 0;
-    if (faultFor("fsync", fd, &err) || faultFor("dirsync", fd, &err) || (n >= 2 && faultFor("fsync2", fd, &err))) {
+    if (faultFor("fsync", fd, &err) || faultFor("dirsync", fd, &err) ||
+        (n >= 2 && faultFor("fsync2", fd, &err))) {
         errno = err;
         return -1;
     }
@@ -276,8 +262,7 @@ int fsync(int fd)
     return result;
 }
 
-int fdatasync(int fd)
-{
+int fdatasync(int fd) {
     static auto real = next<int (*)(int)>("fdatasync");
     slowSync(fd);
     int err = 0;
@@ -288,12 +273,12 @@ int fdatasync(int fd)
     return real(fd);
 }
 
-int rename(const char* from, const char* to)
-{
+int rename(const char* from, const char* to) {
     static auto real = next<int (*)(const char*, const char*)>("rename");
     const char* delay = std::getenv("DORVENYA_RENAME_DELAY_MS");
     const char* dir = std::getenv("DORVENYA_FAULT_DIR");
-    if (delay && dir && std::strncmp(from, dir, std::strlen(dir)) == 0 && from[std::strlen(dir)] == '/') {
+    if (delay && dir && std::strncmp(from, dir, std::strlen(dir)) == 0 &&
+        from[std::strlen(dir)] == '/') {
         const long ms = std::strtol(delay, nullptr, 10);
         timespec wait{ms / 1000, (ms % 1000) * 1000000L};
         while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
@@ -302,8 +287,7 @@ int rename(const char* from, const char* to)
     return real(from, to);
 }
 
-int open(const char* path, int flags, ...)
-{
+int open(const char* path, int flags, ...) {
     static auto real = next<int (*)(const char*, int, ...)>("open");
     mode_t mode = 0;
     if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {

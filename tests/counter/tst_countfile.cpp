@@ -1,13 +1,13 @@
-#include "countfiles.h"
 #include "countfile.h"
 #include "countfile_p.h"
+#include "countfiles.h"
 #include "entries.h"
 #include "runtimeerror.h"
 
 #include <QBuffer>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,19 +20,22 @@ namespace {
 using testsupport::readBytes;
 using testsupport::writeBytes;
 
-constexpr int number(ErrorNumber n) { return static_cast<int>(n); }
+constexpr int number(ErrorNumber n) {
+    return static_cast<int>(n);
+}
 
 // A stream that hands out its data in small pieces and then fails every
 // further read: reading past the first line shows up as an error.
 class FirstLineOnlyDevice : public QIODevice {
-public:
-    explicit FirstLineOnlyDevice(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+  public:
+    explicit FirstLineOnlyDevice(QByteArray data) : m_data(std::move(data)) {
+        open(QIODevice::ReadOnly);
+    }
     bool isSequential() const override { return true; }
     int readsPastData = 0;
 
-protected:
-    qint64 readData(char* out, qint64 max) override
-    {
+  protected:
+    qint64 readData(char* out, qint64 max) override {
         if (m_pos >= m_data.size()) {
             ++readsPastData;
             setErrorString(QStringLiteral("read past the first line"));
@@ -45,21 +48,20 @@ protected:
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
-private:
+  private:
     QByteArray m_data;
     qint64 m_pos = 0;
 };
 
 // An endless first line of digits, like a huge file without a line end.
 class EndlessDigitsDevice : public QIODevice {
-public:
+  public:
     EndlessDigitsDevice() { open(QIODevice::ReadOnly); }
     bool isSequential() const override { return true; }
     qint64 delivered = 0;
 
-protected:
-    qint64 readData(char* out, qint64 max) override
-    {
+  protected:
+    qint64 readData(char* out, qint64 max) override {
         memset(out, '1', size_t(max));
         delivered += max;
         return max;
@@ -72,7 +74,7 @@ protected:
 class TestCountFile : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
 
     void exists_data();
@@ -108,20 +110,18 @@ private slots:
     void removeLeftovers_removesOnlyTemporaryFiles_data();
     void removeLeftovers_removesOnlyTemporaryFiles();
 
-private:
+  private:
     QScopedPointer<QTemporaryDir> m_dir;
     QString path() const { return m_dir->filePath(QStringLiteral("dorvenya.txt")); }
     std::filesystem::path countPath() const { return countfile::pathFromText(path()); }
 };
 
-void TestCountFile::init()
-{
+void TestCountFile::init() {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
 }
 
-void TestCountFile::exists_data()
-{
+void TestCountFile::exists_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("expected");
     QTest::newRow("missing") << "missing" << false;
@@ -134,20 +134,16 @@ void TestCountFile::exists_data()
         const char* kind;
         bool expected;
     } systemRows[] = {
-        {"link to a file", "link-file", true},
-        {"link to a folder", "link-folder", false},
-        {"dangling link", "dangling", false},
-        {"fifo", "fifo", false},
-        {"hidden file", "hidden", false},
-        {"system file", "system", false},
+        {"link to a file", "link-file", true}, {"link to a folder", "link-folder", false},
+        {"dangling link", "dangling", false},  {"fifo", "fifo", false},
+        {"hidden file", "hidden", false},      {"system file", "system", false},
     };
     for (const auto& row : systemRows)
         if (entries::has(row.kind))
             QTest::newRow(row.name) << QString(row.kind) << row.expected;
 }
 
-void TestCountFile::exists()
-{
+void TestCountFile::exists() {
     QFETCH(QString, kind);
     QFETCH(bool, expected);
     if (kind != "missing")
@@ -156,8 +152,7 @@ void TestCountFile::exists()
     entries::release(path());
 }
 
-void TestCountFile::readFirstField_data()
-{
+void TestCountFile::readFirstField_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("expected");
 
@@ -173,55 +168,104 @@ void TestCountFile::readFirstField_data()
     QTest::newRow("line end only") << QByteArray("\r\n") << "";
     QTest::newRow("blanks then line end") << QByteArray("   \r\n7\r\n") << "";
     QTest::newRow("comma first") << QByteArray(",x\r\n") << "";
-    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "17\r\n") << "17";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                   "17\r\n")
+                                     << "17";
     QTest::newRow("byte order mark, blanks") << QByteArray("\xEF\xBB\xBF  17\r\n") << "17";
-    QTest::newRow("byte order mark later is kept") << QByteArray(" \xEF\xBB\xBF" "1\r\n") << QString::fromUtf8("\xEF\xBB\xBF" "1");
-    QTest::newRow("invalid UTF-8") << QByteArray("\xFF\xFF" "9\r\n") << QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD" "9");
-    QTest::newRow("truncated UTF-8 sequence") << QByteArray("9\xC3") << QString::fromUtf8("9\xEF\xBF\xBD");
-    QTest::newRow("Turkish letters") << QByteArray("s\xC4\xB1" "f\xC4\xB1" "r\r\n")
-                                     << QString::fromUtf8("s\xC4\xB1" "f\xC4\xB1" "r");
+    QTest::newRow("byte order mark later is kept") << QByteArray(" \xEF\xBB\xBF"
+                                                                 "1\r\n")
+                                                   << QString::fromUtf8("\xEF\xBB\xBF"
+                                                                        "1");
+    QTest::newRow("invalid UTF-8") << QByteArray("\xFF\xFF"
+                                                 "9\r\n")
+                                   << QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                        "9");
+    QTest::newRow("truncated UTF-8 sequence")
+        << QByteArray("9\xC3") << QString::fromUtf8("9\xEF\xBF\xBD");
+    QTest::newRow("Turkish letters") << QByteArray("s\xC4\xB1"
+                                                   "f\xC4\xB1"
+                                                   "r\r\n")
+                                     << QString::fromUtf8("s\xC4\xB1"
+                                                          "f\xC4\xB1"
+                                                          "r");
     // What Windows editors write as "Unicode": UTF-16 with its byte order mark.
-    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE" "1\0" "2\0" "3\0" "4\0" "\r\0" "\n\0", 14) << "1234";
-    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF" "\0" "1\0" "2\0" "3\0" "4\0" "\r\0" "\n", 14) << "1234";
-    QTest::newRow("UTF-16 LE, blanks, no line end")
-        << QByteArray("\xFF\xFE" " \0" "\t\0" "7\0", 8) << "7";
-    QTest::newRow("UTF-16 LE, several lines")
-        << QByteArray("\xFF\xFE" "8\0" "\n\0" "9\0", 8) << "8";
-    QTest::newRow("UTF-16 LE, Turkish letters")
-        << QByteArray("\xFF\xFE" "s\0" "\x31\x01" "r\0", 8) << QString::fromUtf8("s\xC4\xB1r");
-    QTest::newRow("UTF-16 LE, an odd last byte") << QByteArray("\xFF\xFE" "5\0" "6", 5) << "5";
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE"
+                                             "1\0"
+                                             "2\0"
+                                             "3\0"
+                                             "4\0"
+                                             "\r\0"
+                                             "\n\0",
+                                             14)
+                               << "1234";
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF"
+                                             "\0"
+                                             "1\0"
+                                             "2\0"
+                                             "3\0"
+                                             "4\0"
+                                             "\r\0"
+                                             "\n",
+                                             14)
+                               << "1234";
+    QTest::newRow("UTF-16 LE, blanks, no line end") << QByteArray("\xFF\xFE"
+                                                                  " \0"
+                                                                  "\t\0"
+                                                                  "7\0",
+                                                                  8)
+                                                    << "7";
+    QTest::newRow("UTF-16 LE, several lines") << QByteArray("\xFF\xFE"
+                                                            "8\0"
+                                                            "\n\0"
+                                                            "9\0",
+                                                            8)
+                                              << "8";
+    QTest::newRow("UTF-16 LE, Turkish letters") << QByteArray("\xFF\xFE"
+                                                              "s\0"
+                                                              "\x31\x01"
+                                                              "r\0",
+                                                              8)
+                                                << QString::fromUtf8("s\xC4\xB1r");
+    QTest::newRow("UTF-16 LE, an odd last byte") << QByteArray("\xFF\xFE"
+                                                               "5\0"
+                                                               "6",
+                                                               5)
+                                                 << "5";
     QTest::newRow("CR only") << QByteArray("2000\r") << "2000";
     QTest::newRow("CR only, several lines") << QByteArray("2000\r3\r") << "2000";
-    QTest::newRow("megabyte of blanks, then a number")
-        << QByteArray(1024 * 1024, ' ') + "5\r\n" << "5";
+    QTest::newRow("megabyte of blanks, then a number") << QByteArray(1024 * 1024, ' ') + "5\r\n"
+                                                       << "5";
     QTest::newRow("a megabyte after the first line")
         << QByteArray("6\r\n") + QByteArray(1024 * 1024, 'x') << "6";
     QTest::newRow("field as long as the limit")
-        << QByteArray(countfile::maxFieldBytes, '1') + "\r\n" << QString(countfile::maxFieldBytes, QLatin1Char('1'));
+        << QByteArray(countfile::maxFieldBytes, '1') + "\r\n"
+        << QString(countfile::maxFieldBytes, QLatin1Char('1'));
 }
 
-void TestCountFile::readFirstField()
-{
+void TestCountFile::readFirstField() {
     QFETCH(QByteArray, content);
     QFETCH(QString, expected);
     QVERIFY(writeBytes(path(), content));
     QCOMPARE(countfile::readFirstField(countPath()), expected);
 }
 
-void TestCountFile::readFirstField_fails_data()
-{
+void TestCountFile::readFirstField_fails_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("error");
     QTest::newRow("empty file") << QByteArray() << number(ErrorNumber::CountFileEmpty);
     QTest::newRow("blanks only") << QByteArray("   \t ") << number(ErrorNumber::CountFileEmpty);
-    QTest::newRow("byte order mark only") << QByteArray("\xEF\xBB\xBF") << number(ErrorNumber::CountFileEmpty);
-    QTest::newRow("megabyte first line")
-        << QByteArray(1024 * 1024, '7') + "\r\n" << number(ErrorNumber::CountFileFieldTooLong);
-    QTest::newRow("one byte over the limit")
-        << QByteArray(countfile::maxFieldBytes + 1, '1') << number(ErrorNumber::CountFileFieldTooLong);
-    QTest::newRow("70,000 digits") << QByteArray(70000, '4') + "\r\n" << number(ErrorNumber::CountFileFieldTooLong);
-    QTest::newRow("UTF-16 byte order mark only") << QByteArray("\xFF\xFE") << number(ErrorNumber::CountFileEmpty);
-    QTest::newRow("UTF-16 blanks only") << QByteArray("\xFE\xFF\0 ", 4) << number(ErrorNumber::CountFileEmpty);
+    QTest::newRow("byte order mark only")
+        << QByteArray("\xEF\xBB\xBF") << number(ErrorNumber::CountFileEmpty);
+    QTest::newRow("megabyte first line") << QByteArray(1024 * 1024, '7') + "\r\n"
+                                         << number(ErrorNumber::CountFileFieldTooLong);
+    QTest::newRow("one byte over the limit") << QByteArray(countfile::maxFieldBytes + 1, '1')
+                                             << number(ErrorNumber::CountFileFieldTooLong);
+    QTest::newRow("70,000 digits") << QByteArray(70000, '4') + "\r\n"
+                                   << number(ErrorNumber::CountFileFieldTooLong);
+    QTest::newRow("UTF-16 byte order mark only")
+        << QByteArray("\xFF\xFE") << number(ErrorNumber::CountFileEmpty);
+    QTest::newRow("UTF-16 blanks only")
+        << QByteArray("\xFE\xFF\0 ", 4) << number(ErrorNumber::CountFileEmpty);
     // One number to a person ("2,5" with Turkish settings, 1250 with
     // English ones), never its first part.
     const int notPlain = number(ErrorNumber::CountFileUnreadNotPlainDigits);
@@ -229,12 +273,18 @@ void TestCountFile::readFirstField_fails_data()
     QTest::newRow("1,250") << QByteArray("1,250\r\n") << notPlain;
     QTest::newRow("12,5 after blanks") << QByteArray("  12,5") << notPlain;
     QTest::newRow(",5") << QByteArray(",5\r\n") << notPlain;
-    QTest::newRow("1,250 in UTF-16") << QByteArray("\xFF\xFE" "1\0" ",\0" "2\0" "5\0" "0\0", 12) << notPlain;
+    QTest::newRow("1,250 in UTF-16") << QByteArray("\xFF\xFE"
+                                                   "1\0"
+                                                   ",\0"
+                                                   "2\0"
+                                                   "5\0"
+                                                   "0\0",
+                                                   12)
+                                     << notPlain;
     QTest::newRow("1,250,000") << QByteArray("1,250,000\r\n") << notPlain;
 }
 
-void TestCountFile::readFirstField_fails()
-{
+void TestCountFile::readFirstField_fails() {
     QFETCH(QByteArray, content);
     QFETCH(int, error);
     QVERIFY(writeBytes(path(), content));
@@ -247,31 +297,32 @@ void TestCountFile::readFirstField_fails()
         QVERIFY2(description.contains(QDir::toNativeSeparators(path())), qPrintable(description));
         if (error == number(ErrorNumber::CountFileUnreadNotPlainDigits)) {
             // Quotes the number as the file holds it, advises plain digits, never a reset.
-            const QString line = (content.startsWith("\xFF\xFE") ? QString::fromUtf16(
-                                      reinterpret_cast<const char16_t*>(content.constData() + 2), (content.size() - 2) / 2)
-                                                                   : QString::fromLatin1(content))
+            const QString line = (content.startsWith("\xFF\xFE")
+                                      ? QString::fromUtf16(reinterpret_cast<const char16_t*>(
+                                                               content.constData() + 2),
+                                                           (content.size() - 2) / 2)
+                                      : QString::fromLatin1(content))
                                      .trimmed();
-            QVERIFY2(description.contains('"' + line + '"') && description.contains(QStringLiteral("yalnızca rakamlarla"))
-                         && !description.contains(QStringLiteral("Sil")),
+            QVERIFY2(description.contains('"' + line + '"') &&
+                         description.contains(QStringLiteral("yalnızca rakamlarla")) &&
+                         !description.contains(QStringLiteral("Sil")),
                      qPrintable(description));
         }
         if (error == number(ErrorNumber::CountFileFieldTooLong)) {
-            QVERIFY2(description.contains(QString::number(countfile::maxFieldBytes))
-                         && !description.contains(QStringLiteral("Sil")),
+            QVERIFY2(description.contains(QString::number(countfile::maxFieldBytes)) &&
+                         !description.contains(QStringLiteral("Sil")),
                      qPrintable(description));
         }
     }
 }
 
-void TestCountFile::readFirstField_stopsAtFirstLineEnd()
-{
+void TestCountFile::readFirstField_stopsAtFirstLineEnd() {
     FirstLineOnlyDevice device("  314\r\n");
     QCOMPARE(countfile::readFirstField(device, "x"), QStringLiteral("314"));
     QCOMPARE(device.readsPastData, 0);
 }
 
-void TestCountFile::readFirstField_endlessLine_stopsAtLimit()
-{
+void TestCountFile::readFirstField_endlessLine_stopsAtLimit() {
     EndlessDigitsDevice device;
     try {
         countfile::readFirstField(device, "x");
@@ -283,8 +334,7 @@ void TestCountFile::readFirstField_endlessLine_stopsAtLimit()
 }
 
 // Whether a digit stands in the file: "Sil" is advised only where none does.
-void TestCountFile::readCount_digitsInFile_data()
-{
+void TestCountFile::readCount_digitsInFile_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("digits");
     QTest::newRow("a count") << QByteArray("123\r\n") << true;
@@ -297,20 +347,22 @@ void TestCountFile::readCount_digitsInFile_data()
     QTest::newRow("line end only") << QByteArray("\r\n") << false;
     QTest::newRow("letters on every line") << QByteArray("abc\r\ndef\r\n") << false;
     QTest::newRow("Arabic-Indic digits") << QByteArray("\xD9\xA1\xD9\xA2\r\n") << true;
-    QTest::newRow("UTF-16: an empty first line, a count below")
-        << QByteArray("\xFF\xFE" "\r\0" "\n\0" "5\0", 8) << true;
+    QTest::newRow("UTF-16: an empty first line, a count below") << QByteArray("\xFF\xFE"
+                                                                              "\r\0"
+                                                                              "\n\0"
+                                                                              "5\0",
+                                                                              8)
+                                                                << true;
 }
 
-void TestCountFile::readCount_digitsInFile()
-{
+void TestCountFile::readCount_digitsInFile() {
     QFETCH(QByteArray, content);
     QFETCH(bool, digits);
     QVERIFY(writeBytes(path(), content));
     QCOMPARE(countfile::readCount(countPath()).digitsInFile, digits);
 }
 
-void TestCountFile::create_writesZeroLine()
-{
+void TestCountFile::create_writesZeroLine() {
     countfile::create(countPath());
     QCOMPARE(readBytes(path()), QByteArray("0\r\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -318,41 +370,47 @@ void TestCountFile::create_writesZeroLine()
 }
 
 // What stands at the path, also what does not count as a count file, stays.
-void TestCountFile::create_neverReplaces_data()
-{
+void TestCountFile::create_neverReplaces_data() {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"file", "empty", "readonly", "folder", "dangling", "fifo", "hidden", "system"})
+    for (const char* kind :
+         {"file", "empty", "readonly", "folder", "dangling", "fifo", "hidden", "system"})
         if (entries::has(kind))
             QTest::newRow(kind) << QString(kind);
 }
 
-void TestCountFile::create_neverReplaces()
-{
+void TestCountFile::create_neverReplaces() {
     QFETCH(QString, kind);
     QVERIFY(entries::make(kind, path(), "1250\r\n"));
-    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QStringList before =
+        QDir(m_dir->path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     // A fifo would block a reader.
-    const auto content = [this] { return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray(); };
+    const auto content = [this] {
+        return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray();
+    };
     const QByteArray before_content = content();
     QVERIFY_THROWS_EXCEPTION(runtime::RuntimeErrorException, countfile::create(countPath()));
     QCOMPARE(content(), before_content);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
+    QCOMPARE(QDir(m_dir->path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             before);
     entries::release(path());
 }
 
-void TestCountFile::rewrite_exactLineAndNothingElse_data()
-{
+void TestCountFile::rewrite_exactLineAndNothingElse_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("after");
     QTest::newRow("new file") << QByteArray() << "1" << QByteArray("1\r\n");
-    QTest::newRow("longer old content") << QByteArray("3\r\n4\r\n5\r\n") << "4" << QByteArray("4\r\n");
+    QTest::newRow("longer old content")
+        << QByteArray("3\r\n4\r\n5\r\n") << "4" << QByteArray("4\r\n");
     QTest::newRow("fraction") << QByteArray("2,5\r\n") << "3,5" << QByteArray("3,5\r\n");
-    QTest::newRow("old content with BOM") << QByteArray("\xEF\xBB\xBF" "9") << "10" << QByteArray("10\r\n");
+    QTest::newRow("old content with BOM") << QByteArray("\xEF\xBB\xBF"
+                                                        "9")
+                                          << "10" << QByteArray("10\r\n");
 }
 
-void TestCountFile::rewrite_exactLineAndNothingElse()
-{
+void TestCountFile::rewrite_exactLineAndNothingElse() {
     QFETCH(QByteArray, before);
     QFETCH(QString, text);
     QFETCH(QByteArray, after);
@@ -367,8 +425,7 @@ void TestCountFile::rewrite_exactLineAndNothingElse()
              QStringList{"dorvenya.txt"});
 }
 
-void TestCountFile::rewrite_keepsPermissions()
-{
+void TestCountFile::rewrite_keepsPermissions() {
     if (!entries::has("fifo"))
         QSKIP("no POSIX permission bits on this system");
     QVERIFY(writeBytes(path(), "1\r\n"));
@@ -382,8 +439,7 @@ void TestCountFile::rewrite_keepsPermissions()
 }
 
 // A user who keeps the count elsewhere and links it in keeps the link.
-void TestCountFile::rewrite_throughSymlink_keepsLink()
-{
+void TestCountFile::rewrite_throughSymlink_keepsLink() {
     if (!entries::has("link-file"))
         QSKIP("no symbolic links on this system");
     const QString real = m_dir->filePath("real.txt");
@@ -398,8 +454,7 @@ void TestCountFile::rewrite_throughSymlink_keepsLink()
 
 // A link to a path that is not valid UTF-8 (an old Latin-5 folder name): the
 // target is replaced and its folder synced with no error, as for any link.
-void TestCountFile::rewrite_throughSymlinkToNonUtf8Path_keepsLink()
-{
+void TestCountFile::rewrite_throughSymlinkToNonUtf8Path_keepsLink() {
     if (!entries::has("link-undecodable"))
         QSKIP("no symbolic links on this system");
     const auto release = qScopeGuard([this] { entries::release(path()); });
@@ -417,8 +472,7 @@ void TestCountFile::rewrite_throughSymlinkToNonUtf8Path_keepsLink()
     QCOMPARE(readBytes(path()), QByteArray("8\r\n"));
 }
 
-void TestCountFile::rewrite_open_refuses_data()
-{
+void TestCountFile::rewrite_open_refuses_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("error");
     const struct {
@@ -440,8 +494,7 @@ void TestCountFile::rewrite_open_refuses_data()
             QTest::newRow(row.name) << QString(row.kind) << number(row.error);
 }
 
-void TestCountFile::rewrite_open_refuses()
-{
+void TestCountFile::rewrite_open_refuses() {
     QFETCH(QString, kind);
     QFETCH(int, error);
     QString target = path();
@@ -449,7 +502,9 @@ void TestCountFile::rewrite_open_refuses()
         target = m_dir->filePath("missing/dorvenya.txt");
     else
         QVERIFY(entries::make(kind, path()));
-    const auto content = [this] { return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray(); };
+    const auto content = [this] {
+        return QFileInfo(path()).isFile() ? readBytes(path()) : QByteArray();
+    };
     const QByteArray before = content();
     countfile::Rewrite rewrite(countfile::pathFromText(target));
     try {
@@ -457,7 +512,8 @@ void TestCountFile::rewrite_open_refuses()
         QFAIL("no error raised");
     } catch (const runtime::RuntimeErrorException& e) {
         QCOMPARE(e.error().number, error);
-        QVERIFY2(e.error().description.contains(QDir::toNativeSeparators(target)), qPrintable(e.error().description));
+        QVERIFY2(e.error().description.contains(QDir::toNativeSeparators(target)),
+                 qPrintable(e.error().description));
     }
     QCOMPARE(content(), before);
     if (kind == "dangling")
@@ -465,8 +521,7 @@ void TestCountFile::rewrite_open_refuses()
     entries::release(path());
 }
 
-void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
-{
+void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile() {
     QVERIFY(writeBytes(path(), "5\r\n"));
     {
         countfile::Rewrite rewrite(countPath());
@@ -477,8 +532,7 @@ void TestCountFile::rewrite_openedButNotCommitted_keepsOldFile()
              QStringList{"dorvenya.txt"});
 }
 
-void TestCountFile::rewrite_fileInUse_keepsOldFile()
-{
+void TestCountFile::rewrite_fileInUse_keepsOldFile() {
     if (!entries::has("in-use"))
         QSKIP("files are not locked against replacing on this system");
     QVERIFY(entries::make("in-use", path(), "5\r\n"));
@@ -490,7 +544,8 @@ void TestCountFile::rewrite_fileInUse_keepsOldFile()
     } catch (const runtime::RuntimeErrorException& e) {
         // Held for longer than a save waits: said so, not "access denied".
         QCOMPARE(e.error().number, number(ErrorNumber::CountFileInUse));
-        QVERIFY2(e.error().description.contains(QStringLiteral("kullanılıyor")), qPrintable(e.error().description));
+        QVERIFY2(e.error().description.contains(QStringLiteral("kullanılıyor")),
+                 qPrintable(e.error().description));
     }
     entries::release(path());
     QCOMPARE(readBytes(path()), QByteArray("5\r\n"));
@@ -501,16 +556,16 @@ void TestCountFile::rewrite_fileInUse_keepsOldFile()
 // Every mark the message names is one the file has, and its advice takes off
 // exactly those: on Windows the attrib letters, and the Properties box only
 // for the marks that have one.
-void TestCountFile::rewrite_markedFile_namesItsMarks_data()
-{
+void TestCountFile::rewrite_markedFile_namesItsMarks_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("marks");   // as the message names them
-    QTest::addColumn<QString>("letters"); // of attrib, on Windows
+    QTest::addColumn<QString>("marks");     // as the message names them
+    QTest::addColumn<QString>("letters");   // of attrib, on Windows
     QTest::addColumn<QStringList>("boxes"); // the Properties boxes named, on Windows
     const int readOnly = number(ErrorNumber::CountFileReadOnly);
     const int hidden = number(ErrorNumber::CountFileHidden);
-    QTest::newRow("read-only") << "readonly" << readOnly << "salt okunur" << "-r" << QStringList{"Salt okunur"};
+    QTest::newRow("read-only") << "readonly" << readOnly << "salt okunur"
+                               << "-r" << QStringList{"Salt okunur"};
     const struct {
         const char* kind;
         const char* marks;
@@ -524,11 +579,11 @@ void TestCountFile::rewrite_markedFile_namesItsMarks_data()
     };
     for (const auto& row : marked)
         if (entries::has(row.kind))
-            QTest::newRow(row.kind) << QString(row.kind) << hidden << row.marks << row.letters << row.boxes;
+            QTest::newRow(row.kind)
+                << QString(row.kind) << hidden << row.marks << row.letters << row.boxes;
 }
 
-void TestCountFile::rewrite_markedFile_namesItsMarks()
-{
+void TestCountFile::rewrite_markedFile_namesItsMarks() {
     QFETCH(QString, kind);
     QFETCH(int, error);
     QFETCH(QString, marks);
@@ -546,16 +601,21 @@ void TestCountFile::rewrite_markedFile_namesItsMarks()
         description = e.error().description;
     }
     const QString shown = QDir::toNativeSeparators(path());
-    QVERIFY2(description.contains(QStringLiteral("Sayaç dosyası %1 olarak işaretli").arg(marks)), qPrintable(description));
+    QVERIFY2(description.contains(QStringLiteral("Sayaç dosyası %1 olarak işaretli").arg(marks)),
+             qPrintable(description));
     // The same marks, said at the press that finds the count unread.
-    const QString unread = countfile::markedError(ErrorNumber::CountFileUnreadHidden, countPath()).description;
-    QVERIFY2(unread.contains(QStringLiteral("Sayaç dosyası %1 olarak işaretli").arg(marks)), qPrintable(unread));
+    const QString unread =
+        countfile::markedError(ErrorNumber::CountFileUnreadHidden, countPath()).description;
+    QVERIFY2(unread.contains(QStringLiteral("Sayaç dosyası %1 olarak işaretli").arg(marks)),
+             qPrintable(unread));
     if (!entries::has("hidden"))
         return; // no attrib, no Properties box
     for (const QString& text : {description, unread}) {
-        QVERIFY2(text.contains(QStringLiteral("attrib %1 \"%2\"").arg(letters, shown)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("attrib %1 \"%2\"").arg(letters, shown)),
+                 qPrintable(text));
         for (const QString box : {QStringLiteral("Salt okunur"), QStringLiteral("Gizli")})
-            QVERIFY2(text.contains('"' + box + '"') == boxes.contains(box), qPrintable(box + ": " + text));
+            QVERIFY2(text.contains('"' + box + '"') == boxes.contains(box),
+                     qPrintable(box + ": " + text));
     }
 }
 
@@ -563,14 +623,14 @@ void TestCountFile::rewrite_markedFile_namesItsMarks()
 // off before its move leaves nothing in view (on Windows by its mark, which
 // also shows where dot files are not hidden by their name); the count file it
 // becomes is a plain one.
-void TestCountFile::rewrite_temporaryFile_hiddenUntilInPlace()
-{
+void TestCountFile::rewrite_temporaryFile_hiddenUntilInPlace() {
     QVERIFY(writeBytes(path(), "5\r\n"));
     {
         countfile::Rewrite rewrite(countPath());
         rewrite.open();
-        const QFileInfoList during = QDir(m_dir->path()).entryInfoList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const QFileInfoList during = QDir(m_dir->path())
+                                         .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                        QDir::Hidden | QDir::System);
         for (const QFileInfo& entry : during)
             QVERIFY2(entry.fileName() == QLatin1String("dorvenya.txt") || entry.isHidden(),
                      qPrintable(entry.fileName() + " is in view"));
@@ -583,8 +643,7 @@ void TestCountFile::rewrite_temporaryFile_hiddenUntilInPlace()
 
 // A count file that may be written, in a folder that takes no new file: the
 // save rewrites the file itself, leaves nothing else there, and says so.
-void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace_data()
-{
+void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("throughLink"); // the count file links into that folder
@@ -592,14 +651,17 @@ void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace_data()
     QTest::newRow("longer") << QByteArray("99\r\n") << "100" << false;
     QTest::newRow("shorter: the completion") << QByteArray("4444\r\n") << "0" << false;
     QTest::newRow("several lines become one") << QByteArray("3\r\n4\r\n5\r\n") << "4" << false;
-    QTest::newRow("UTF-16 becomes plain digits")
-        << QByteArray("\xFF\xFE" "9\0" "\r\0" "\n\0", 8) << "10" << false;
+    QTest::newRow("UTF-16 becomes plain digits") << QByteArray("\xFF\xFE"
+                                                               "9\0"
+                                                               "\r\0"
+                                                               "\n\0",
+                                                               8)
+                                                 << "10" << false;
     if (entries::has("link-file"))
         QTest::newRow("through a link into that folder") << QByteArray("7\r\n") << "8" << true;
 }
 
-void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace()
-{
+void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace() {
     QFETCH(QByteArray, before);
     QFETCH(QString, text);
     QFETCH(bool, throughLink);
@@ -623,10 +685,12 @@ void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace()
     rewrite.open();
     QVERIFY(rewrite.inPlace());
     QVERIFY(!rewrite.inPlaceReason().isEmpty());
-    QCOMPARE(rewrite.inPlaceFolder(), QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()));
+    QCOMPARE(rewrite.inPlaceFolder(),
+             QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()));
     rewrite.writeLineAndCommit(text);
     QCOMPARE(readBytes(file), text.toLatin1() + "\r\n");
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                    QDir::System),
              QStringList{"dorvenya.txt"});
     QVERIFY(original.seek(0));
     QCOMPARE(original.readAll(), text.toLatin1() + "\r\n");
@@ -635,10 +699,11 @@ void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace()
 
     // Said once at start: the folder, and the system's reason.
     const QString notice = countfile::inPlaceNotice(countfile::pathFromText(counted));
-    QVERIFY2(notice.contains(rewrite.inPlaceFolder()) && notice.contains(rewrite.inPlaceReason())
-                 && notice.contains(QStringLiteral("güvenli")),
+    QVERIFY2(notice.contains(rewrite.inPlaceFolder()) && notice.contains(rewrite.inPlaceReason()) &&
+                 notice.contains(QStringLiteral("güvenli")),
              qPrintable(notice));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                    QDir::System),
              QStringList{"dorvenya.txt"});
     // Where a new file can be made, nothing is said.
     entries::release(folder);
@@ -646,8 +711,7 @@ void TestCountFile::rewrite_folderTakesNoNewFile_rewritesInPlace()
 }
 
 // A read-only count file is never rewritten, in place or otherwise.
-void TestCountFile::rewrite_folderTakesNoNewFile_readOnlyFileStays()
-{
+void TestCountFile::rewrite_folderTakesNoNewFile_readOnlyFileStays() {
     if (!entries::has("refusing-folder"))
         QSKIP("no folder that refuses new files can be made here");
     const QString folder = m_dir->filePath(QStringLiteral("refusing"));
@@ -670,8 +734,7 @@ void TestCountFile::rewrite_folderTakesNoNewFile_readOnlyFileStays()
 // The exact form of a save's temporary file beside "dorvenya.txt".
 const QString leftover = QStringLiteral(".dorvenya.txt.~dorvenya-save-");
 
-void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
-{
+void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data() {
     // Entries made before, each "kind:name": "o" a file last written ten
     // minutes ago, "f" one written just now, "h" one written half a minute
     // ago, "d" an old folder, "s" an old
@@ -681,16 +744,20 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
     QTest::newRow("a killed save's leftover")
-        << QStringList{"o:dorvenya.txt", "o:" + leftover + "0a1b2c3d4e5f"} << QStringList{"dorvenya.txt"};
-    QTest::newRow("several leftovers")
-        << QStringList{"o:dorvenya.txt", "o:" + leftover + "zzzzzzzzzzzz", "o:" + leftover + "000000000000"}
+        << QStringList{"o:dorvenya.txt", "o:" + leftover + "0a1b2c3d4e5f"}
         << QStringList{"dorvenya.txt"};
-    QTest::newRow("no count file yet") << QStringList{"o:" + leftover + "abcdefghijkl"} << QStringList{};
+    QTest::newRow("several leftovers")
+        << QStringList{"o:dorvenya.txt", "o:" + leftover + "zzzzzzzzzzzz",
+                       "o:" + leftover + "000000000000"}
+        << QStringList{"dorvenya.txt"};
+    QTest::newRow("no count file yet")
+        << QStringList{"o:" + leftover + "abcdefghijkl"} << QStringList{};
     QTest::newRow("an old leftover of the save's own naming")
         << QStringList{"o:dorvenya.txt", "o:{save}"} << QStringList{"dorvenya.txt"};
     if (entries::has("link-file")) {
         QTest::newRow("beside the file a link points to, and beside the link")
-            << QStringList{"l:", "o:.other.~dorvenya-save-k9k9k9k9k9k9", "o:" + leftover + "k9k9k9k9k9k9"}
+            << QStringList{"l:", "o:.other.~dorvenya-save-k9k9k9k9k9k9",
+                           "o:" + leftover + "k9k9k9k9k9k9"}
             << QStringList{"dorvenya.txt", "other"};
     }
     // A save that has named its file and not yet renamed it, in this program
@@ -702,24 +769,36 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
     QTest::newRow("a leftover half a minute old")
         << QStringList{"o:dorvenya.txt", "h:{save}"} << QStringList{"dorvenya.txt", "{save}"};
     QTest::newRow("editors' and backup tools' files")
-        << QStringList{"o:dorvenya.txt", "o:.dorvenya.txt.swp", "o:.dorvenya.txt.swo", "o:.dorvenya.txt.bak",
-                       "o:.dorvenya.txt.orig", "o:.dorvenya.txt.old", "o:.dorvenya.txt.1", "o:dorvenya.txt~",
-                       "o:.dorvenya.txt~", "o:dorvenya.txt.bak"}
-        << QStringList{".dorvenya.txt.1", ".dorvenya.txt.bak", ".dorvenya.txt.old", ".dorvenya.txt.orig",
-                       ".dorvenya.txt.swo", ".dorvenya.txt.swp", ".dorvenya.txt~", "dorvenya.txt",
-                       "dorvenya.txt.bak", "dorvenya.txt~"};
+        << QStringList{"o:dorvenya.txt",      "o:.dorvenya.txt.swp",  "o:.dorvenya.txt.swo",
+                       "o:.dorvenya.txt.bak", "o:.dorvenya.txt.orig", "o:.dorvenya.txt.old",
+                       "o:.dorvenya.txt.1",   "o:dorvenya.txt~",      "o:.dorvenya.txt~",
+                       "o:dorvenya.txt.bak"}
+        << QStringList{".dorvenya.txt.1",    ".dorvenya.txt.bak", ".dorvenya.txt.old",
+                       ".dorvenya.txt.orig", ".dorvenya.txt.swo", ".dorvenya.txt.swp",
+                       ".dorvenya.txt~",     "dorvenya.txt",      "dorvenya.txt.bak",
+                       "dorvenya.txt~"};
     QTest::newRow("names of an earlier form")
         << QStringList{"o:dorvenya.txt", "o:.dorvenya.txt.1x2y3z", "o:.dorvenya.txt.3w5e11264sgsf",
                        "o:.dorvenya.txt.0"}
-        << QStringList{".dorvenya.txt.0", ".dorvenya.txt.1x2y3z", ".dorvenya.txt.3w5e11264sgsf", "dorvenya.txt"};
+        << QStringList{".dorvenya.txt.0", ".dorvenya.txt.1x2y3z", ".dorvenya.txt.3w5e11264sgsf",
+                       "dorvenya.txt"};
     QTest::newRow("near misses of the form")
-        << QStringList{"o:dorvenya.txt", "o:" + leftover + "0a1b2c3d4e5", "o:" + leftover + "0a1b2c3d4e5f6",
-                       "o:" + leftover + "0A1B2C3D4E5F", "o:" + leftover + "0a1b2c3d4e5f.bak",
-                       "o:" + leftover.mid(1) + "0a1b2c3d4e5f", "o:.baska.txt.~dorvenya-save-0a1b2c3d4e5f",
+        << QStringList{"o:dorvenya.txt",
+                       "o:" + leftover + "0a1b2c3d4e5",
+                       "o:" + leftover + "0a1b2c3d4e5f6",
+                       "o:" + leftover + "0A1B2C3D4E5F",
+                       "o:" + leftover + "0a1b2c3d4e5f.bak",
+                       "o:" + leftover.mid(1) + "0a1b2c3d4e5f",
+                       "o:.baska.txt.~dorvenya-save-0a1b2c3d4e5f",
                        "o:" + leftover + "0a1b2c3d4e-f"}
-        << QStringList{".baska.txt.~dorvenya-save-0a1b2c3d4e5f", leftover + "0A1B2C3D4E5F",
-                       leftover + "0a1b2c3d4e-f", leftover + "0a1b2c3d4e5", leftover + "0a1b2c3d4e5f.bak",
-                       leftover + "0a1b2c3d4e5f6", "dorvenya.txt", leftover.mid(1) + "0a1b2c3d4e5f"};
+        << QStringList{".baska.txt.~dorvenya-save-0a1b2c3d4e5f",
+                       leftover + "0A1B2C3D4E5F",
+                       leftover + "0a1b2c3d4e-f",
+                       leftover + "0a1b2c3d4e5",
+                       leftover + "0a1b2c3d4e5f.bak",
+                       leftover + "0a1b2c3d4e5f6",
+                       "dorvenya.txt",
+                       leftover.mid(1) + "0a1b2c3d4e5f"};
     QTest::newRow("a folder of the form")
         << QStringList{"o:dorvenya.txt", "d:" + leftover + "0a1b2c3d4e5f"}
         << QStringList{"dorvenya.txt", leftover + "0a1b2c3d4e5f"};
@@ -739,8 +818,7 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles_data()
     }
 }
 
-void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles()
-{
+void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles() {
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
     const QString save = QFile::decodeName(countfile::detail::temporaryName("dorvenya.txt"));
@@ -774,7 +852,8 @@ void TestCountFile::removeLeftovers_removesOnlyTemporaryFiles()
     }
     countfile::removeLeftovers(countPath());
     QStringList left;
-    QDirIterator it(m_dir->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    QDirIterator it(m_dir->path(),
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         left << dir.relativeFilePath(it.next());

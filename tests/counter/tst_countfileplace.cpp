@@ -1,7 +1,7 @@
-#include "countfiles.h"
-#include "countfileplace.h"
 #include "counteroperations.h"
 #include "countfile.h"
+#include "countfileplace.h"
+#include "countfiles.h"
 #include "entries.h"
 #include "fakeview.h"
 #include "runtimeerror.h"
@@ -33,7 +33,7 @@ const QByteArray none = testsupport::unreadable;
 class TestCountFilePlace : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
 
@@ -44,25 +44,22 @@ private slots:
     void choose_twoFirstStartsAtOnce_sameFile();
     void countFilePath_homeNameNotUtf8_keepsItsBytes();
 
-private:
+  private:
     QScopedPointer<QTemporaryDir> m_dir;
     QString root() const { return m_dir->filePath(QStringLiteral("C")); }
     QString redirect() const { return m_dir->filePath(QStringLiteral("Local/VirtualStore")); }
 };
 
-void TestCountFilePlace::init()
-{
+void TestCountFilePlace::init() {
     m_dir.reset(new QTemporaryDir);
     QVERIFY(m_dir->isValid());
 }
 
-void TestCountFilePlace::cleanup()
-{
+void TestCountFilePlace::cleanup() {
     entries::release(root());
 }
 
-void TestCountFilePlace::choose_data()
-{
+void TestCountFilePlace::choose_data() {
     QTest::addColumn<bool>("rootTakesFiles");
     QTest::addColumn<QByteArray>("rootBefore");
     QTest::addColumn<QByteArray>("redirectedBefore");
@@ -71,32 +68,32 @@ void TestCountFilePlace::choose_data()
     QTest::addColumn<QByteArray>("rootAfter");
     QTest::addColumn<QByteArray>("redirectedAfter");
 
-    QTest::newRow("root takes files, first start")
-        << true << none << none << "root" << "1" << QByteArray("1\r\n") << none;
+    QTest::newRow("root takes files, first start") << true << none << none << "root"
+                                                   << "1" << QByteArray("1\r\n") << none;
     QTest::newRow("root takes files, a count there")
-        << true << QByteArray("1250\r\n") << none << "root" << "1251" << QByteArray("1251\r\n") << none;
+        << true << QByteArray("1250\r\n") << none << "root"
+        << "1251" << QByteArray("1251\r\n") << none;
     QTest::newRow("root takes files, a redirected copy is what was seen")
-        << true << QByteArray("1250\r\n") << QByteArray("300\r\n") << "redirected" << "301"
-        << QByteArray("1250\r\n") << QByteArray("301\r\n");
+        << true << QByteArray("1250\r\n") << QByteArray("300\r\n") << "redirected"
+        << "301" << QByteArray("1250\r\n") << QByteArray("301\r\n");
     if (!entries::has("refusing-folder"))
         return;
-    QTest::newRow("root refuses, first start")
-        << false << none << none << "redirected" << "1" << none << QByteArray("1\r\n");
+    QTest::newRow("root refuses, first start") << false << none << none << "redirected"
+                                               << "1" << none << QByteArray("1\r\n");
     QTest::newRow("root refuses, the root's count carried over")
-        << false << QByteArray("1250\r\n") << none << "redirected" << "1251" << QByteArray("1250\r\n")
-        << QByteArray("1251\r\n");
+        << false << QByteArray("1250\r\n") << none << "redirected"
+        << "1251" << QByteArray("1250\r\n") << QByteArray("1251\r\n");
     QTest::newRow("root refuses, hand edit carried over as it is")
-        << false << QByteArray("\xEF\xBB\xBF 77,notes\r\nmore\r\n") << none << "redirected" << "78"
-        << QByteArray("\xEF\xBB\xBF 77,notes\r\nmore\r\n") << QByteArray("78\r\n");
+        << false << QByteArray("\xEF\xBB\xBF 77,notes\r\nmore\r\n") << none << "redirected"
+        << "78" << QByteArray("\xEF\xBB\xBF 77,notes\r\nmore\r\n") << QByteArray("78\r\n");
     QTest::newRow("root refuses, redirected copy already there")
-        << false << QByteArray("1250\r\n") << QByteArray("300\r\n") << "redirected" << "301"
-        << QByteArray("1250\r\n") << QByteArray("301\r\n");
+        << false << QByteArray("1250\r\n") << QByteArray("300\r\n") << "redirected"
+        << "301" << QByteArray("1250\r\n") << QByteArray("301\r\n");
 }
 
 // Which file is chosen, which one the start-up load reads and which one the
 // next count writes: no count is lost on any row.
-void TestCountFilePlace::choose()
-{
+void TestCountFilePlace::choose() {
     QFETCH(bool, rootTakesFiles);
     QFETCH(QByteArray, rootBefore);
     QFETCH(QByteArray, redirectedBefore);
@@ -135,8 +132,7 @@ void TestCountFilePlace::choose()
 // A copy that cannot be made leaves the root's file in use: its count shows.
 // The root takes no new file, so a press rewrites the file in place where it
 // may be written, and says why it cannot where it is read-only.
-void TestCountFilePlace::choose_copyImpossible_keepsRootFile_data()
-{
+void TestCountFilePlace::choose_copyImpossible_keepsRootFile_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("error"); // of the press; 0: none
     QTest::addColumn<QByteArray>("fileAfter");
@@ -145,8 +141,7 @@ void TestCountFilePlace::choose_copyImpossible_keepsRootFile_data()
         << "readonly" << int(runtime::ErrorNumber::CountFileReadOnly) << QByteArray("1250\r\n");
 }
 
-void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
-{
+void TestCountFilePlace::choose_copyImpossible_keepsRootFile() {
     QFETCH(QString, kind);
     QFETCH(int, error);
     QFETCH(QByteArray, fileAfter);
@@ -178,8 +173,7 @@ void TestCountFilePlace::choose_copyImpossible_keepsRootFile()
 // while one copies the root's count into the redirect folder, the other
 // looks there. Both must count in the same file, or the one in the root
 // fails every save and the other's count is the only one kept.
-void TestCountFilePlace::choose_twoFirstStartsAtOnce_sameFile()
-{
+void TestCountFilePlace::choose_twoFirstStartsAtOnce_sameFile() {
     if (!entries::has("refusing-folder"))
         QSKIP("no folder here refuses new files");
     const std::filesystem::path redirected =
@@ -200,8 +194,10 @@ void TestCountFilePlace::choose_twoFirstStartsAtOnce_sameFile()
         first.join();
         second.join();
 
-        QCOMPARE(counter::countfile::displayPath(chosen[0]), counter::countfile::displayPath(redirected));
-        QCOMPARE(counter::countfile::displayPath(chosen[1]), counter::countfile::displayPath(redirected));
+        QCOMPARE(counter::countfile::displayPath(chosen[0]),
+                 counter::countfile::displayPath(redirected));
+        QCOMPARE(counter::countfile::displayPath(chosen[1]),
+                 counter::countfile::displayPath(redirected));
         QCOMPARE(readBytes(QDir(redirect()).filePath("dorvenya.txt")), QByteArray("1250\r\n"));
         // Neither start left a temporary file of its copy.
         QCOMPARE(QDir(redirect()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -215,8 +211,7 @@ void TestCountFilePlace::choose_twoFirstStartsAtOnce_sameFile()
 
 // A home folder named in Latin-1 ("caf\xe9"), as older systems made them: the
 // count there shows and the next count goes into that very file.
-void TestCountFilePlace::countFilePath_homeNameNotUtf8_keepsItsBytes()
-{
+void TestCountFilePlace::countFilePath_homeNameNotUtf8_keepsItsBytes() {
     if (!entries::has("undecodable-name"))
         QSKIP("file names here are text, not bytes");
     const std::filesystem::path home =

@@ -25,13 +25,13 @@ namespace {
 
 // Puts what a kill left beside the count file ten minutes into the past: a
 // start removes only leftovers older than any save can take.
-void ageLeftovers(const QString& folder)
-{
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+void ageLeftovers(const QString& folder) {
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString& name : names) {
         if (name == QLatin1String("dorvenya.txt"))
             continue;
-        struct timespec times[2] {};
+        struct timespec times[2]{};
         ::clock_gettime(CLOCK_REALTIME, &times[0]);
         times[0].tv_sec -= 600;
         times[1] = times[0];
@@ -45,15 +45,14 @@ void ageLeftovers(const QString& folder)
 class TestCrashSafety : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void killedAnywhere_fileHoldsOneCountLine_data();
     void killedAnywhere_fileHoldsOneCountLine();
     void inPlaceSave_killedAtEachStep_data();
     void inPlaceSave_killedAtEachStep();
 };
 
-void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine_data()
-{
+void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine_data() {
     QTest::addColumn<int>("kills");
     QTest::addColumn<int>("renameDelayMs");
     QTest::addColumn<bool>("inPlace"); // the folder takes no new file
@@ -65,8 +64,7 @@ void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine_data()
     QTest::newRow("rewritten in place") << 200 << 0 << true;
 }
 
-void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine()
-{
+void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine() {
     QFETCH(int, kills);
     QFETCH(int, renameDelayMs);
     QFETCH(bool, inPlace);
@@ -91,7 +89,8 @@ void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine()
     qint64 previous = 5000;
     int killsThatLeftAFile = 0;
     const auto entries = [&dir] {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (renameDelayMs > 0) {
@@ -110,7 +109,8 @@ void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine()
         loop.start(QStringLiteral(COUNTLOOP), {path});
         QVERIFY(loop.waitForStarted());
         while (!loop.canReadLine() || !QByteArray(loop.peek(1 << 12)).contains("ready\n")) {
-            QVERIFY2(loop.waitForReadyRead(10000), qPrintable(QString::fromUtf8(loop.readAllStandardError())));
+            QVERIFY2(loop.waitForReadyRead(10000),
+                     qPrintable(QString::fromUtf8(loop.readAllStandardError())));
         }
         const QByteArray start = loop.readLine().trimmed();
         // Counting resumes from what the last kill left.
@@ -120,7 +120,8 @@ void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine()
         loop.write("go\n");
         QVERIFY(loop.waitForBytesWritten(10000));
 
-        std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(15000 + 3000 * renameDelayMs)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(random.bounded(15000 + 3000 * renameDelayMs)));
         loop.kill(); // SIGKILL
         QVERIFY(loop.waitForFinished(10000));
         QVERIFY2(!loop.readAllStandardOutput().contains("report:"), "the loop hit an error report");
@@ -132,9 +133,13 @@ void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine()
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString content = QString::fromLatin1(file.readAll());
         const QRegularExpressionMatch match = oneLine.match(content);
-        QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("kill %1 left %2").arg(i).arg(content.toUtf8().toPercentEncoding())));
+        QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("kill %1 left %2")
+                                                  .arg(i)
+                                                  .arg(content.toUtf8().toPercentEncoding())));
         const qint64 count = match.captured(1).toLongLong();
-        QVERIFY2(count >= previous, qPrintable(QStringLiteral("kill %1: %2 after %3").arg(i).arg(count).arg(previous)));
+        QVERIFY2(
+            count >= previous,
+            qPrintable(QStringLiteral("kill %1: %2 after %3").arg(i).arg(count).arg(previous)));
         previous = count;
     }
     qInfo("%d kills in %lld ms, count went from 5000 to %lld; %d kills left a temporary file",
@@ -159,8 +164,7 @@ void TestCrashSafety::killedAnywhere_fileHoldsOneCountLine()
 // the press showed, never none and never another; counting on from it leaves
 // one line. The new count may be shorter than the old (the completion, a
 // file of several lines) or longer.
-void TestCrashSafety::inPlaceSave_killedAtEachStep_data()
-{
+void TestCrashSafety::inPlaceSave_killedAtEachStep_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("oldCount");
     QTest::addColumn<QString>("newCount");
@@ -181,20 +185,17 @@ void TestCrashSafety::inPlaceSave_killedAtEachStep_data()
         const char* point;
         bool newShown;
     } kills[] = {
-        {"before:pwrite:1", false},
-        {"after:pwrite:1", true},
-        {"after:fsync:1", true},
-        {"after:ftruncate:1", true},
-        {"after:fsync:2", true},
+        {"before:pwrite:1", false},  {"after:pwrite:1", true}, {"after:fsync:1", true},
+        {"after:ftruncate:1", true}, {"after:fsync:2", true},
     };
     for (const auto& c : cases)
         for (const auto& k : kills)
             QTest::addRow("%s, killed %s", c.name, k.point)
-                << c.before << QString(c.oldCount) << QString(c.newCount) << QString(k.point) << k.newShown;
+                << c.before << QString(c.oldCount) << QString(c.newCount) << QString(k.point)
+                << k.newShown;
 }
 
-void TestCrashSafety::inPlaceSave_killedAtEachStep()
-{
+void TestCrashSafety::inPlaceSave_killedAtEachStep() {
     QFETCH(QByteArray, before);
     QFETCH(QString, oldCount);
     QFETCH(QString, newCount);
@@ -244,9 +245,11 @@ void TestCrashSafety::inPlaceSave_killedAtEachStep()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString after = QString::fromLatin1(file.readAll());
     const QString shownThen = newShown ? newCount : oldCount;
-    const QString expected = shownThen == "4444" ? QStringLiteral("0") : QString::number(shownThen.toLongLong() + 1);
+    const QString expected =
+        shownThen == "4444" ? QStringLiteral("0") : QString::number(shownThen.toLongLong() + 1);
     QCOMPARE(after, expected + QStringLiteral("\r\n"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
              QStringList{"dorvenya.txt"});
 }
 

@@ -14,8 +14,7 @@
 
 namespace {
 
-void convert(const QString& text, const QLocale& locale)
-{
+void convert(const QString& text, const QLocale& locale) {
     double value = 0;
     try {
         value = runtime::textToNumber(text, locale);
@@ -40,8 +39,7 @@ void convert(const QString& text, const QLocale& locale)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
     static const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
@@ -51,10 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     QString field;
     try {
-        const counter::countfile::FirstField read = counter::countfile::readCount(buffer, QStringLiteral("fuzz"));
+        const counter::countfile::FirstField read =
+            counter::countfile::readCount(buffer, QStringLiteral("fuzz"));
         field = read.text;
         // A digit in the field is a digit in the file: "Sil" is never advised for it.
-        if (!read.digitsInFile && std::any_of(field.begin(), field.end(), [](QChar c) { return c.isDigit(); }))
+        if (!read.digitsInFile &&
+            std::any_of(field.begin(), field.end(), [](QChar c) { return c.isDigit(); }))
             std::abort();
     } catch (const runtime::RuntimeErrorException&) {
     }

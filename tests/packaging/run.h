@@ -19,8 +19,7 @@ struct RunResult {
 
 inline RunResult run(const QString& program, const QStringList& args,
                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                     int timeoutMs = 300000)
-{
+                     int timeoutMs = 300000) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);

@@ -10,9 +10,7 @@ using runtime::ErrorNumber;
 namespace {
 
 // The error number thrown by f, or 0 when it did not throw.
-template <typename F>
-int thrownNumber(F&& f)
-{
+template <typename F> int thrownNumber(F&& f) {
     try {
         f();
     } catch (const runtime::RuntimeErrorException& e) {
@@ -21,14 +19,16 @@ int thrownNumber(F&& f)
     return 0;
 }
 
-constexpr int number(ErrorNumber n) { return static_cast<int>(n); }
+constexpr int number(ErrorNumber n) {
+    return static_cast<int>(n);
+}
 
 } // namespace
 
 class TestConversion : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void textToNumber_data();
     void textToNumber();
     void textToNumber_rejects_data();
@@ -48,65 +48,87 @@ private slots:
     void countRefused_resetAdvisedOnlyWithoutDigits();
 };
 
-void TestConversion::textToNumber_data()
-{
+void TestConversion::textToNumber_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
 
-    QTest::newRow("zero") << "tr_TR" << "0" << 0.0;
-    QTest::newRow("whole") << "tr_TR" << "123" << 123.0;
-    QTest::newRow("target") << "en_US" << "4444" << 4444.0;
-    QTest::newRow("blanks around") << "tr_TR" << "  7 " << 7.0;
-    QTest::newRow("negative") << "tr_TR" << "-3" << -3.0;
-    QTest::newRow("plus sign") << "en_US" << "+3" << 3.0;
-    QTest::newRow("decimal comma, Turkish") << "tr_TR" << "2,5" << 2.5;
-    QTest::newRow("decimal point, English") << "en_US" << "2.5" << 2.5;
-    QTest::newRow("exponent as written back") << "tr_TR" << "1E+15" << 1e15;
-    QTest::newRow("fraction with exponent, Turkish") << "tr_TR" << "1,5E+20" << 1.5e20;
+    QTest::newRow("zero") << "tr_TR"
+                          << "0" << 0.0;
+    QTest::newRow("whole") << "tr_TR"
+                           << "123" << 123.0;
+    QTest::newRow("target") << "en_US"
+                            << "4444" << 4444.0;
+    QTest::newRow("blanks around") << "tr_TR"
+                                   << "  7 " << 7.0;
+    QTest::newRow("negative") << "tr_TR"
+                              << "-3" << -3.0;
+    QTest::newRow("plus sign") << "en_US"
+                               << "+3" << 3.0;
+    QTest::newRow("decimal comma, Turkish") << "tr_TR"
+                                            << "2,5" << 2.5;
+    QTest::newRow("decimal point, English") << "en_US"
+                                            << "2.5" << 2.5;
+    QTest::newRow("exponent as written back") << "tr_TR"
+                                              << "1E+15" << 1e15;
+    QTest::newRow("fraction with exponent, Turkish") << "tr_TR"
+                                                     << "1,5E+20" << 1.5e20;
     // A hand edit in the Turkish way of writing the target completes too.
-    QTest::newRow("grouped target, Turkish") << "tr_TR" << "4.444" << 4444.0;
-    QTest::newRow("grouped target, English") << "en_US" << "4,444" << 4444.0;
+    QTest::newRow("grouped target, Turkish") << "tr_TR"
+                                             << "4.444" << 4444.0;
+    QTest::newRow("grouped target, English") << "en_US"
+                                             << "4,444" << 4444.0;
 }
 
-void TestConversion::textToNumber()
-{
+void TestConversion::textToNumber() {
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(double, expected);
     QCOMPARE(runtime::textToNumber(text, QLocale(locale)), expected);
 }
 
-void TestConversion::textToNumber_rejects_data()
-{
+void TestConversion::textToNumber_rejects_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("error");
 
-    QTest::newRow("empty") << "tr_TR" << "" << number(ErrorNumber::EmptyNumberText);
-    QTest::newRow("blanks") << "en_US" << "   " << number(ErrorNumber::EmptyNumberText);
-    QTest::newRow("letters") << "tr_TR" << "abc" << number(ErrorNumber::NotANumber);
-    QTest::newRow("number then letters") << "tr_TR" << "12abc" << number(ErrorNumber::NotANumber);
-    QTest::newRow("decimal point, Turkish") << "tr_TR" << "2.5" << number(ErrorNumber::NotANumber);
-    QTest::newRow("decimal comma, English") << "en_US" << "2,5" << number(ErrorNumber::NotANumber);
-    QTest::newRow("infinity word") << "en_US" << "inf" << number(ErrorNumber::NotANumber);
-    QTest::newRow("nan word") << "tr_TR" << "nan" << number(ErrorNumber::NotANumber);
-    QTest::newRow("replacement character") << "tr_TR" << QString::fromUtf8("\xEF\xBF\xBD" "9")
+    QTest::newRow("empty") << "tr_TR"
+                           << "" << number(ErrorNumber::EmptyNumberText);
+    QTest::newRow("blanks") << "en_US"
+                            << "   " << number(ErrorNumber::EmptyNumberText);
+    QTest::newRow("letters") << "tr_TR"
+                             << "abc" << number(ErrorNumber::NotANumber);
+    QTest::newRow("number then letters") << "tr_TR"
+                                         << "12abc" << number(ErrorNumber::NotANumber);
+    QTest::newRow("decimal point, Turkish") << "tr_TR"
+                                            << "2.5" << number(ErrorNumber::NotANumber);
+    QTest::newRow("decimal comma, English") << "en_US"
+                                            << "2,5" << number(ErrorNumber::NotANumber);
+    QTest::newRow("infinity word") << "en_US"
+                                   << "inf" << number(ErrorNumber::NotANumber);
+    QTest::newRow("nan word") << "tr_TR"
+                              << "nan" << number(ErrorNumber::NotANumber);
+    QTest::newRow("replacement character") << "tr_TR"
+                                           << QString::fromUtf8("\xEF\xBF\xBD"
+                                                                "9")
                                            << number(ErrorNumber::NotANumber);
-    QTest::newRow("embedded NUL") << "tr_TR" << QString::fromUtf8("1\0" "2", 3) << number(ErrorNumber::NotANumber);
-    QTest::newRow("beyond a double") << "en_US" << "1e400" << number(ErrorNumber::Overflow);
+    QTest::newRow("embedded NUL") << "tr_TR"
+                                  << QString::fromUtf8("1\0"
+                                                       "2",
+                                                       3)
+                                  << number(ErrorNumber::NotANumber);
+    QTest::newRow("beyond a double") << "en_US"
+                                     << "1e400" << number(ErrorNumber::Overflow);
 }
 
-void TestConversion::textToNumber_rejects()
-{
+void TestConversion::textToNumber_rejects() {
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(int, error);
     QCOMPARE(thrownNumber([&] { runtime::textToNumber(text, QLocale(locale)); }), error);
 }
 
-void TestConversion::numberToText_data()
-{
+void TestConversion::numberToText_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("expected");
@@ -127,20 +149,20 @@ void TestConversion::numberToText_data()
     QTest::newRow("small plain") << "en_US" << 0.0001 << "0.0001";
     QTest::newRow("small exponent") << "en_US" << 0.00001 << "1E-05";
     QTest::newRow("Arabic: plain digits") << "ar_EG" << 4444.0 << "4444";
-    QTest::newRow("Arabic: own decimal separator") << "ar_EG" << -2.5 << QString::fromUtf8("-2\xD9\xAB" "5");
+    QTest::newRow("Arabic: own decimal separator") << "ar_EG" << -2.5
+                                                   << QString::fromUtf8("-2\xD9\xAB"
+                                                                        "5");
     QTest::newRow("Swedish: ASCII minus") << "sv_SE" << -2.5 << "-2,5";
 }
 
-void TestConversion::numberToText()
-{
+void TestConversion::numberToText() {
     QFETCH(QString, locale);
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(runtime::numberToText(value, QLocale(locale)), expected);
 }
 
-void TestConversion::numberToText_roundTrip_data()
-{
+void TestConversion::numberToText_roundTrip_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("value");
     // Arabic and Persian have digits, separators and minus signs of their own.
@@ -152,16 +174,14 @@ void TestConversion::numberToText_roundTrip_data()
 }
 
 // What a count operation writes must read back the same at the next start.
-void TestConversion::numberToText_roundTrip()
-{
+void TestConversion::numberToText_roundTrip() {
     QFETCH(QString, locale);
     QFETCH(double, value);
     const QLocale l(locale);
     QCOMPARE(runtime::textToNumber(runtime::numberToText(value, l), l), value);
 }
 
-void TestConversion::checkedAdd_data()
-{
+void TestConversion::checkedAdd_data() {
     QTest::addColumn<double>("a");
     QTest::addColumn<double>("b");
     QTest::addColumn<bool>("fails");
@@ -173,8 +193,7 @@ void TestConversion::checkedAdd_data()
     QTest::newRow("nan input") << std::numeric_limits<double>::quiet_NaN() << 1.0 << true;
 }
 
-void TestConversion::checkedAdd()
-{
+void TestConversion::checkedAdd() {
     QFETCH(double, a);
     QFETCH(double, b);
     QFETCH(bool, fails);
@@ -185,9 +204,9 @@ void TestConversion::checkedAdd()
     }
 }
 
-void TestConversion::errorReport_showsNumberAndDescription()
-{
-    const runtime::RuntimeError error = runtime::makeError(ErrorNumber::CountFileReadOnly, "/home/a/dorvenya.txt");
+void TestConversion::errorReport_showsNumberAndDescription() {
+    const runtime::RuntimeError error =
+        runtime::makeError(ErrorNumber::CountFileReadOnly, "/home/a/dorvenya.txt");
     const QString text = runtime::errorReportText(error);
     QVERIFY2(text.contains(QString::number(error.number)), qPrintable(text));
     QVERIFY2(text.contains(error.description), qPrintable(text));
@@ -196,21 +215,19 @@ void TestConversion::errorReport_showsNumberAndDescription()
 }
 
 // A path or a system reason holding "%1" must not take in the other one.
-void TestConversion::errorDescription_keepsPercentInPath()
-{
-    const runtime::RuntimeError error =
-        runtime::makeError(ErrorNumber::CountFileWriteFailed, "/home/%1%2/dorvenya.txt", "diskte yer kalmadı");
+void TestConversion::errorDescription_keepsPercentInPath() {
+    const runtime::RuntimeError error = runtime::makeError(
+        ErrorNumber::CountFileWriteFailed, "/home/%1%2/dorvenya.txt", "diskte yer kalmadı");
     QVERIFY2(error.description.contains("/home/%1%2/dorvenya.txt"), qPrintable(error.description));
     QVERIFY2(error.description.contains("diskte yer kalmadı"), qPrintable(error.description));
-    const QString report = runtime::errorReportText(
-        runtime::makeError(ErrorNumber::NotANumber, "%1"));
+    const QString report =
+        runtime::errorReportText(runtime::makeError(ErrorNumber::NotANumber, "%1"));
     QVERIFY2(report.contains("\"%1\""), qPrintable(report));
 }
 
-void TestConversion::errorDescription_longCountText_isShortened_data()
-{
+void TestConversion::errorDescription_longCountText_isShortened_data() {
     QTest::addColumn<int>("error");
-    QTest::addColumn<int>("length"); // of the count text
+    QTest::addColumn<int>("length");     // of the count text
     QTest::addColumn<QString>("quoted"); // as the description quotes it
     const QString forty(40, QLatin1Char('x'));
     const QString whole = QLatin1Char('"') + forty + QLatin1Char('"');
@@ -226,8 +243,7 @@ void TestConversion::errorDescription_longCountText_isShortened_data()
 
 // A hand-edited count file can hold a very long field: the message quotes
 // its start, and says so with an ellipsis only where something was left out.
-void TestConversion::errorDescription_longCountText_isShortened()
-{
+void TestConversion::errorDescription_longCountText_isShortened() {
     QFETCH(int, error);
     QFETCH(int, length);
     QFETCH(QString, quoted);
@@ -242,17 +258,29 @@ void TestConversion::errorDescription_longCountText_isShortened()
     QVERIFY2(report.contains(QStringLiteral("dorvenya.txt")), qPrintable(report));
 }
 
-void TestConversion::errorDescriptions_filledAndDistinct()
-{
+void TestConversion::errorDescriptions_filledAndDistinct() {
     const ErrorNumber all[] = {
-        ErrorNumber::EmptyNumberText,   ErrorNumber::NotANumber,          ErrorNumber::Overflow,
-        ErrorNumber::CountFileEmpty,    ErrorNumber::CountFileFieldTooLong, ErrorNumber::CountFileNotReadable,
-        ErrorNumber::CountFileNotRegular, ErrorNumber::CountFileReadOnly, ErrorNumber::CountFileNotWritable,
-        ErrorNumber::CountFileWriteFailed, ErrorNumber::CountFileFolderSyncFailed, ErrorNumber::CountFileHidden,
-        ErrorNumber::CountFileInUse,    ErrorNumber::OutOfMemory,          ErrorNumber::NotWholeNumber,
-        ErrorNumber::CountFileUnreadInUse, ErrorNumber::CountFileUnreadHidden,
-        ErrorNumber::CountFileUnreadNoPermission, ErrorNumber::CountFileNotCreated,
-        ErrorNumber::CountFileUnreadNotPlainDigits, ErrorNumber::CountTooLarge,
+        ErrorNumber::EmptyNumberText,
+        ErrorNumber::NotANumber,
+        ErrorNumber::Overflow,
+        ErrorNumber::CountFileEmpty,
+        ErrorNumber::CountFileFieldTooLong,
+        ErrorNumber::CountFileNotReadable,
+        ErrorNumber::CountFileNotRegular,
+        ErrorNumber::CountFileReadOnly,
+        ErrorNumber::CountFileNotWritable,
+        ErrorNumber::CountFileWriteFailed,
+        ErrorNumber::CountFileFolderSyncFailed,
+        ErrorNumber::CountFileHidden,
+        ErrorNumber::CountFileInUse,
+        ErrorNumber::OutOfMemory,
+        ErrorNumber::NotWholeNumber,
+        ErrorNumber::CountFileUnreadInUse,
+        ErrorNumber::CountFileUnreadHidden,
+        ErrorNumber::CountFileUnreadNoPermission,
+        ErrorNumber::CountFileNotCreated,
+        ErrorNumber::CountFileUnreadNotPlainDigits,
+        ErrorNumber::CountTooLarge,
     };
     QSet<int> numbers;
     QSet<QString> descriptions;
@@ -269,8 +297,7 @@ void TestConversion::errorDescriptions_filledAndDistinct()
 
 // A count text that is no count: the message names the file to mend, and
 // advises "Sil" only where no digit stands in the text nor in the file.
-void TestConversion::countRefused_resetAdvisedOnlyWithoutDigits_data()
-{
+void TestConversion::countRefused_resetAdvisedOnlyWithoutDigits_data() {
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("digitsInFile");
@@ -280,27 +307,30 @@ void TestConversion::countRefused_resetAdvisedOnlyWithoutDigits_data()
     QTest::newRow("empty, no digit in the file") << empty << "" << false << true;
     QTest::newRow("empty, a digit further on in the file") << empty << "" << true << false;
     QTest::newRow("letters") << notANumber << "abc" << false << true;
-    QTest::newRow("letters, a digit further on in the file") << notANumber << "abc" << true << false;
+    QTest::newRow("letters, a digit further on in the file")
+        << notANumber << "abc" << true << false;
     QTest::newRow("digits among letters") << notANumber << "2000 adet" << false << false;
-    QTest::newRow("Arabic-Indic digits") << notANumber << QString::fromUtf8("\xD9\xA1\xD9\xA2x") << false << false;
+    QTest::newRow("Arabic-Indic digits")
+        << notANumber << QString::fromUtf8("\xD9\xA1\xD9\xA2x") << false << false;
     QTest::newRow("a fraction") << number(ErrorNumber::NotWholeNumber) << "2,5" << false << false;
-    QTest::newRow("too large") << number(ErrorNumber::CountTooLarge) << "99999999999999999999" << false << false;
+    QTest::newRow("too large") << number(ErrorNumber::CountTooLarge) << "99999999999999999999"
+                               << false << false;
 }
 
-void TestConversion::countRefused_resetAdvisedOnlyWithoutDigits()
-{
+void TestConversion::countRefused_resetAdvisedOnlyWithoutDigits() {
     QFETCH(int, error);
     QFETCH(QString, text);
     QFETCH(bool, digitsInFile);
     QFETCH(bool, reset);
     const QString path = QStringLiteral("/home/ayşe/dorvenya.txt");
-    const runtime::RuntimeError e = runtime::countRefused(ErrorNumber(error), text, path, digitsInFile);
+    const runtime::RuntimeError e =
+        runtime::countRefused(ErrorNumber(error), text, path, digitsInFile);
     QCOMPARE(e.number, error);
     QVERIFY2(e.description.contains(path), qPrintable(e.description));
     QVERIFY2(e.description.contains(QStringLiteral("\"Sil\"")) == reset, qPrintable(e.description));
     if (!reset)
-        QVERIFY2(e.description.contains(QStringLiteral("yalnızca rakamlarla"))
-                     || e.description.contains(QStringLiteral("düzeltin")),
+        QVERIFY2(e.description.contains(QStringLiteral("yalnızca rakamlarla")) ||
+                     e.description.contains(QStringLiteral("düzeltin")),
                  qPrintable(e.description));
 }
 

@@ -19,9 +19,9 @@ ui::MainWindow* MainWindowFixture::open(const QString& countFilePath, const QByt
         return nullptr;
     if (!options.boxes)
         options.boxes = std::make_shared<ui::QtMessageBoxes>();
-    m_window = new ui::MainWindow(counter::countfile::pathFromText(countFilePath),
-                                  std::move(options.boxes),
-                                  QLocale(QLocale::Turkish, QLocale::Turkey));
+    m_window =
+        new ui::MainWindow(counter::countfile::pathFromText(countFilePath),
+                           std::move(options.boxes), QLocale(QLocale::Turkish, QLocale::Turkey));
     if (options.beforeShow)
         options.beforeShow(m_window);
     m_window->show();

@@ -33,8 +33,7 @@ class MainWindowFixture {
     // Writes content to countFilePath (a null content leaves the file as it
     // is), makes the main window on it, shows it and waits. Null where any
     // step failed.
-    ui::MainWindow* open(const QString& countFilePath, const QByteArray& content,
-                         Options options);
+    ui::MainWindow* open(const QString& countFilePath, const QByteArray& content, Options options);
     ui::MainWindow* open(const QString& countFilePath, const QByteArray& content) {
         return open(countFilePath, content, Options());
     }

@@ -1,10 +1,10 @@
 // What assistive technology gets from the main window: the three pictures as
 // images that carry the prayer's text, and the count after a press.
-#include "mainwindowfixture.h"
-#include "countfiles.h"
 #include "countfile.h"
+#include "countfiles.h"
 #include "fakemessageboxes.h"
 #include "mainwindow.h"
+#include "mainwindowfixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -86,15 +86,22 @@ void TestAccessibility::pictureBoxes_areImagesCarryingTheirText_data() {
     // Words with reading marks, as a screen reader must get them: the letter.
     QTest::addColumn<QStringList>("readAs");
 
-    QTest::newRow("basmala") << "basmalaPicture" << "Besmele"
+    QTest::newRow("basmala") << "basmalaPicture"
+                             << "Besmele"
                              << "basmala.txt" << 1 << QStringList();
-    QTest::newRow("Arabic") << "arabicPicture" << "Duanın Arapçası"
+    QTest::newRow("Arabic") << "arabicPicture"
+                            << "Duanın Arapçası"
                             << "arabic.txt" << 5 << QStringList();
-    QTest::newRow("transliteration")
-        << "readingPicture" << "Duanın Latin harfleriyle okunuşu"
-        << "transliteration.txt" << 7
-        << QStringList{"Älâ seyyidinâ MuHammedinil-", "lezî tenHallü", "Úkadü",
-                       "tüna'lu'", "Hüsnül havâtimi", "saHbihî", "bi Ädedi"};
+    QTest::newRow("transliteration") << "readingPicture"
+                                     << "Duanın Latin harfleriyle okunuşu"
+                                     << "transliteration.txt" << 7
+                                     << QStringList{"Älâ seyyidinâ MuHammedinil-",
+                                                    "lezî tenHallü",
+                                                    "Úkadü",
+                                                    "tüna'lu'",
+                                                    "Hüsnül havâtimi",
+                                                    "saHbihî",
+                                                    "bi Ädedi"};
 }
 
 void TestAccessibility::pictureBoxes_areImagesCarryingTheirText() {

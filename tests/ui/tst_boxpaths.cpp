@@ -3,11 +3,11 @@
 // rest: the real boxes, on the screen this run has (ctest gives a small
 // screen at a large scale, where the boxes are narrow).
 
-#include "keyboard.h"
-#include "countfiles.h"
 #include "countfile.h"
+#include "countfiles.h"
 #include "entries.h"
 #include "fakemessageboxes.h"
+#include "keyboard.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "pathbreaks.h"
@@ -70,9 +70,9 @@ QList<Line> linesOf(const QLabel* label, qreal* height) {
 
 struct Shown {
     QString title;
-    QString text;     // as the label holds it
-    QString readOut;  // as a screen reader reads it
-    QString copied;   // what a copy of the label's text puts on the clipboard
+    QString text;    // as the label holds it
+    QString readOut; // as a screen reader reads it
+    QString copied;  // what a copy of the label's text puts on the clipboard
     QList<Line> lines;
     qreal linesHeight = 0;
     int labelHeight = 0;
@@ -151,8 +151,8 @@ QString TestBoxPaths::closeQuestion(const QString& path) {
     if (!testsupport::writeBytes(here, "41\r\n"))
         return {};
     auto boxes = std::make_shared<FakeMessageBoxes>();
-    QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(here), boxes,
-                                             QLocale(QLocale::Turkish, QLocale::Turkey));
+    QPointer<ui::MainWindow> form = new ui::MainWindow(
+        counter::countfile::pathFromText(here), boxes, QLocale(QLocale::Turkish, QLocale::Turkey));
     const bool failing = entries::failSaves(here);
     form->findChild<QPushButton*>(QStringLiteral("sayButton"))->click();
     form->close();
@@ -249,8 +249,8 @@ void TestBoxPaths::pathInBox_breaksOnlyAfterSeparators() {
         while (last > start && isMark(shown.text.at(last)))
             --last;
         const QString before = shown.text.mid(start, last + 1 - start);
-        lineEnds += QStringLiteral(" [%1]").arg(QString(before).remove(QRegularExpression(
-            QStringLiteral("[\\x{2060}\\x{200B}]"))));
+        lineEnds += QStringLiteral(" [%1]").arg(
+            QString(before).remove(QRegularExpression(QStringLiteral("[\\x{2060}\\x{200B}]"))));
         // Only after a separator, and only after the first name.
         const bool afterSeparator = shown.text.at(last) == path.at(2);
         const bool afterFirstName = last > start + 2;

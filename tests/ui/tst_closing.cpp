@@ -1,10 +1,10 @@
 // Closing the main window while the count it shows is not in the count file
 // (its save failed): the close saves it once more, and where that fails too
 // it asks, through the real window and its real message box.
-#include "keyboard.h"
-#include "countfiles.h"
 #include "countfile.h"
+#include "countfiles.h"
 #include "entries.h"
+#include "keyboard.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 
@@ -112,8 +112,8 @@ void TestClosing::closeWithUnsavedCount() {
     QVERIFY(writeBytes(path, "41\r\n"));
     const auto release = qScopeGuard([&path] { entries::release(path); });
     QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(path),
-                                             std::make_shared<ui::QtMessageBoxes>(),
-                                             QLocale(QLocale::Turkish, QLocale::Turkey));
+                                                       std::make_shared<ui::QtMessageBoxes>(),
+                                                       QLocale(QLocale::Turkish, QLocale::Turkey));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     auto* countBox = form->findChild<QLineEdit*>(QStringLiteral("countBox"));

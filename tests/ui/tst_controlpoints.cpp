@@ -76,7 +76,8 @@ void TestControlPoints::points_areTheControlsCentres() {
     main->findChild<QPushButton*>(QStringLiteral("helpButton"))->click();
     QVERIFY(main->helpWindow() && QTest::qWaitForWindowExposed(main->helpWindow()));
 
-    for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(main->helpWindow())}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(main), static_cast<QWidget*>(main->helpWindow())}) {
         const QString name = window->objectName();
         // Its size as laid out: the window is not drawn smaller on this screen.
         QVERIFY2(points.contains(name), qPrintable(name));

@@ -3,11 +3,11 @@
 // Keys are sent to a window as the window system sends them: to its QWindow,
 // which hands them to its focused widget.
 
-#include "mainwindowfixture.h"
-#include "countfiles.h"
 #include "countfile.h"
-#include "mainwindow.h"
+#include "countfiles.h"
 #include "helpwindow.h"
+#include "mainwindow.h"
+#include "mainwindowfixture.h"
 #include "messageboxes.h"
 #include "systemkeys.h"
 #include "windowkeys.h"
@@ -357,8 +357,8 @@ void TestHeldKeys::buttonKeys_data() {
         for (const Focus& f : foci)
             if (QByteArrayView(f.name) == "Evet" || QByteArrayView(f.name) == "help's Kapat")
                 QTest::addRow("%s on %s, one press, the clock wrapping", k.name, f.name)
-                    << k.key << QString::fromUtf8(f.name) << Arrival::Once << f.notActed
-                    << f.acted << true;
+                    << k.key << QString::fromUtf8(f.name) << Arrival::Once << f.notActed << f.acted
+                    << true;
 }
 
 void TestHeldKeys::buttonKeys() {
@@ -543,7 +543,8 @@ void TestHeldKeys::helpWindow_earlierPressDoesNotClose() {
     // The release would act once held back for a moment: it does not.
     QVERIFY(letTimersDueWithin(300));
     QVERIFY(help && help->isVisible());
-    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(), QStringLiteral("500"));
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(),
+             QStringLiteral("500"));
 }
 
 void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen_data() {
@@ -578,7 +579,7 @@ void TestHeldKeys::keysTypedWhileBusy_leaveTheBoxOpen() {
     struct Busy : QObject {
         bool makingTheBox = false;
         QObject* busyOn = nullptr; // the widget whose key press keeps it busy
-        quint64 makingSince = 0; // on the system's key clock
+        quint64 makingSince = 0;   // on the system's key clock
         bool closeCame = false;
         bool eventFilter(QObject* watched, QEvent* event) override {
             const bool box = qobject_cast<QMessageBox*>(watched) != nullptr;

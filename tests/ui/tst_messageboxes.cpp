@@ -1,6 +1,6 @@
-#include "keyboard.h"
-#include "countfiles.h"
 #include "countfile.h"
+#include "countfiles.h"
+#include "keyboard.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "windowkeys.h"
@@ -298,8 +298,8 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
     if (readOnly)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     QPointer<ui::MainWindow> form = new ui::MainWindow(counter::countfile::pathFromText(path),
-                                             std::make_shared<ui::QtMessageBoxes>(),
-                                             QLocale(QLocale::Turkish, QLocale::Turkey));
+                                                       std::make_shared<ui::QtMessageBoxes>(),
+                                                       QLocale(QLocale::Turkish, QLocale::Turkey));
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form, 30000));
     auto* countBox = form->findChild<QLineEdit*>(QStringLiteral("countBox"));
@@ -315,8 +315,8 @@ void TestMessageBoxes::enterAfterBox_countsAtOnce() {
         title = box->windowTitle();
         shown = countBox->text();
         // The keys go to the box once the window system has given it the focus.
-        if (QTest::qWaitFor(
-                [box] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 30000)) {
+        if (QTest::qWaitFor([box] { return QGuiApplication::focusWindow() == box->windowHandle(); },
+                            30000)) {
             if (upInMain)
                 QTest::keyEvent(QTest::Release, form->windowHandle(), Qt::Key_Return);
             else

@@ -27,8 +27,8 @@ void TestStoredImage::viewOfPpm_data() {
     QTest::newRow("no width") << QByteArray("P6\n0 2\n255\n") + pixels << QSize();
     QTest::newRow("one byte short") << QByteArray("P6\n2 1\n255\n") + pixels.left(5) << QSize();
     QTest::newRow("one byte over") << QByteArray("P6\n2 1\n255\n") + pixels + 'x' << QSize();
-    QTest::newRow("larger than its bytes") << QByteArray("P6\n999999 999999\n255\n") + pixels
-                                           << QSize();
+    QTest::newRow("larger than its bytes")
+        << QByteArray("P6\n999999 999999\n255\n") + pixels << QSize();
     QTest::newRow("header cut off") << QByteArray("P6\n2") << QSize();
     QTest::newRow("sign") << QByteArray("P6\n-2 1\n255\n") + pixels << QSize();
 }

@@ -2,15 +2,15 @@
 // through the real windows and message boxes, with keys given to a window as
 // the window system gives them and clicks of the real mouse events.
 
-#include "mainwindowfixture.h"
-#include "countfiles.h"
 #include "countfile.h"
+#include "countfiles.h"
 #include "entries.h"
-#include "mainwindow.h"
 #include "helpwindow.h"
+#include "mainwindow.h"
+#include "mainwindowfixture.h"
 #include "messageboxes.h"
-#include "windowkeys.h"
 #include "waysout.h"
+#include "windowkeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -222,8 +222,8 @@ void TestWaysOut::everyWayOut_losesNothing_data() {
     struct Box {
         const char* name;
         QStringList buttons;
-        Outcome yes;      // "Evet", or the one button
-        Outcome no;       // "Hayır"
+        Outcome yes; // "Evet", or the one button
+        Outcome no;  // "Hayır"
         QByteArray finallyYes;
         QByteArray finallyNo;
     };
@@ -244,7 +244,10 @@ void TestWaysOut::everyWayOut_losesNothing_data() {
         {"the completion message", {"Tamam"}, {"0", "0\r\n", true, false, ""}, {}},
         {"the notice of no lock", {"Tamam"}, {"500", s500, true, false, ""}, {}},
         // Shown by a second start before it ends, without a window of its own.
-        {"the notice of a program already running", {"Tamam"}, {closed, s500, false, false, ""}, {}},
+        {"the notice of a program already running",
+         {"Tamam"},
+         {closed, s500, false, false, ""},
+         {}},
     };
     for (const Box& b : boxes) {
         const bool question = b.buttons.size() == 2;
@@ -253,10 +256,8 @@ void TestWaysOut::everyWayOut_losesNothing_data() {
         // no button the one that loses nothing.
         const bool keepIsYes = QByteArrayView(b.name) != "the reset question";
         QList<QPair<QString, bool>> ways = {
-            {QStringLiteral("Enter"), true},
-            {QStringLiteral("Space"), true},
-            {QStringLiteral("Escape"), keepIsYes},
-            {QStringLiteral("the box's close"), keepIsYes},
+            {QStringLiteral("Enter"), true},       {QStringLiteral("Space"), true},
+            {QStringLiteral("Escape"), keepIsYes}, {QStringLiteral("the box's close"), keepIsYes},
             {QStringLiteral("Alt+F4"), keepIsYes},
         };
         if (question)
@@ -298,9 +299,11 @@ void TestWaysOut::everyWayOut_losesNothing() {
     if (closeQuestion) {
         // The press shows 42, its save fails; the error box is answered.
         QVERIFY(entries::failSaves(m_path));
-        whenBoxShows(m_scope.get(), [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
+        whenBoxShows(m_scope.get(),
+                     [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
         QTest::mouseClick(mainButton("sayButton"), Qt::LeftButton);
-        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(), QStringLiteral("42"));
+        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(),
+                 QStringLiteral("42"));
     }
 
     QString title;
@@ -347,8 +350,8 @@ void TestWaysOut::everyWayOut_losesNothing() {
 
 void TestWaysOut::clickThenEnter_countsOn_data() {
     QTest::addColumn<QString>("clicked");
-    QTest::addColumn<bool>("tabbedFirst"); // Tab left the focus on the button first
-    QTest::addColumn<QString>("thenClicked"); // in what it opened
+    QTest::addColumn<bool>("tabbedFirst");       // Tab left the focus on the button first
+    QTest::addColumn<QString>("thenClicked");    // in what it opened
     QTest::addColumn<QByteArray>("savedBefore"); // before the two presses of Enter
     QTest::addColumn<QString>("countAfter");
     QTest::addColumn<QByteArray>("savedAfter");
@@ -356,10 +359,10 @@ void TestWaysOut::clickThenEnter_countsOn_data() {
     // The count starts at 500.
     QTest::newRow("Say") << "Say" << false << "" << QByteArray("501\r\n") << "503"
                          << QByteArray("503\r\n");
-    QTest::newRow("Sil, then Hayır") << "Sil" << false << "Hayır" << QByteArray("500\r\n")
-                                     << "502" << QByteArray("502\r\n");
-    QTest::newRow("Sil, then Evet") << "Sil" << false << "Evet" << QByteArray("500\r\n") << "2"
-                                    << QByteArray("2\r\n");
+    QTest::newRow("Sil, then Hayır")
+        << "Sil" << false << "Hayır" << QByteArray("500\r\n") << "502" << QByteArray("502\r\n");
+    QTest::newRow("Sil, then Evet")
+        << "Sil" << false << "Evet" << QByteArray("500\r\n") << "2" << QByteArray("2\r\n");
     QTest::newRow("Sil reached with Tab, then Hayır")
         << "Sil" << true << "Hayır" << QByteArray("500\r\n") << "502" << QByteArray("502\r\n");
     QTest::newRow("Yardım, then the help window's Kapat")
@@ -369,8 +372,8 @@ void TestWaysOut::clickThenEnter_countsOn_data() {
         << QByteArray("502\r\n");
     // A save failed (42 shown, 41 saved): "Kapat" asks; "Evet" keeps the
     // window; the cause mended, Enter counts on from 42.
-    QTest::newRow("Kapat, then Evet") << "Kapat" << false << "Evet" << QByteArray("41\r\n")
-                                      << "44" << QByteArray("44\r\n");
+    QTest::newRow("Kapat, then Evet")
+        << "Kapat" << false << "Evet" << QByteArray("41\r\n") << "44" << QByteArray("44\r\n");
 }
 
 // Once what a click opened is answered or closed with the mouse, Enter counts
@@ -387,9 +390,11 @@ void TestWaysOut::clickThenEnter_countsOn() {
     QVERIFY(openMain(kapat ? "41\r\n" : "500\r\n"));
     if (kapat) {
         QVERIFY(entries::failSaves(m_path));
-        whenBoxShows(m_scope.get(), [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
+        whenBoxShows(m_scope.get(),
+                     [](QMessageBox* b) { buttonOf(b, QStringLiteral("Tamam"))->click(); });
         QTest::mouseClick(mainButton("sayButton"), Qt::LeftButton);
-        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(), QStringLiteral("42"));
+        QCOMPARE(m_form->findChild<QLineEdit*>(QStringLiteral("countBox"))->text(),
+                 QStringLiteral("42"));
     }
     const QHash<QString, const char*> names = {{QStringLiteral("Say"), "sayButton"},
                                                {QStringLiteral("Sil"), "resetButton"},

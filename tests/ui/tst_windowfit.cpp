@@ -1,8 +1,8 @@
-#include "mainwindowfixture.h"
 #include "countfile.h"
 #include "fakemessageboxes.h"
-#include "mainwindow.h"
 #include "helpwindow.h"
+#include "mainwindow.h"
+#include "mainwindowfixture.h"
 #include "messageboxes.h"
 #include "picturebox.h"
 #include "windowfit.h"
@@ -24,8 +24,8 @@
 #include <functional>
 #include <memory>
 
-using ui::MainWindow;
 using ui::HelpWindow;
+using ui::MainWindow;
 
 namespace {
 
@@ -85,8 +85,9 @@ class TestWindowFit : public QObject {
   private:
     // The main window on the count file holding count; beforeShow, when
     // given, runs once it is made, before it shows.
-    MainWindow* openMain(std::shared_ptr<ui::MessageBoxes> boxes, const QByteArray& count = "4444\r\n",
-                    const std::function<void(MainWindow*)>& beforeShow = {});
+    MainWindow* openMain(std::shared_ptr<ui::MessageBoxes> boxes,
+                         const QByteArray& count = "4444\r\n",
+                         const std::function<void(MainWindow*)>& beforeShow = {});
     QWidget* openWindow(const QString& name, const QByteArray& count);
 
     testsupport::MainWindowFixture m_main;
@@ -103,10 +104,12 @@ void TestWindowFit::cleanup() {
     QVERIFY(m_main.closeAll());
 }
 
-MainWindow* TestWindowFit::openMain(std::shared_ptr<ui::MessageBoxes> boxes, const QByteArray& count,
-                               const std::function<void(MainWindow*)>& beforeShow) {
-    m_form = m_main.open(m_dir->countFilePath(), count,
-                         {.boxes = std::move(boxes), .waitActive = false, .beforeShow = beforeShow});
+MainWindow* TestWindowFit::openMain(std::shared_ptr<ui::MessageBoxes> boxes,
+                                    const QByteArray& count,
+                                    const std::function<void(MainWindow*)>& beforeShow) {
+    m_form =
+        m_main.open(m_dir->countFilePath(), count,
+                    {.boxes = std::move(boxes), .waitActive = false, .beforeShow = beforeShow});
     return m_form;
 }
 
@@ -125,10 +128,10 @@ void TestWindowFit::window_fitsAvailableArea_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QByteArray>("count"); // the count file's content
     QTest::addColumn<bool>("whole");       // the area holds the window at some scale it is drawn at
-    QTest::addColumn<QSize>("screen");   // device pixels
-    QTest::addColumn<qreal>("ratio");    // the screen's scale
-    QTest::addColumn<QMargins>("panel"); // device pixels taken by panels, at each edge
-    QTest::addColumn<QMargins>("frame"); // the window's frame, device pixels
+    QTest::addColumn<QSize>("screen");     // device pixels
+    QTest::addColumn<qreal>("ratio");      // the screen's scale
+    QTest::addColumn<QMargins>("panel");   // device pixels taken by panels, at each edge
+    QTest::addColumn<QMargins>("frame");   // the window's frame, device pixels
 
     // Frames as drawn: openbox's (its title bar does not grow with the
     // scale), Windows 10's visible frame at 125 % and 150 %, a GNOME title
@@ -174,11 +177,11 @@ void TestWindowFit::window_fitsAvailableArea_data() {
     // laid out: cut off in its box, it makes no font smaller.
     const QByteArray longCount = QByteArray(60, '7') + "\r\n";
     QTest::newRow("MainWindow 1366x768 x1.5 taskbar, a 60-character count")
-        << QStringLiteral("MainWindow") << longCount << true << QSize(1366, 768) << 1.5 << taskbar(1.5)
-        << windows150;
+        << QStringLiteral("MainWindow") << longCount << true << QSize(1366, 768) << 1.5
+        << taskbar(1.5) << windows150;
     QTest::newRow("MainWindow 1024x768 x2 openbox, a 60-character count")
-        << QStringLiteral("MainWindow") << longCount << true << QSize(1024, 768) << 2.0 << QMargins()
-        << openbox;
+        << QStringLiteral("MainWindow") << longCount << true << QSize(1024, 768) << 2.0
+        << QMargins() << openbox;
 }
 
 // The layout against a virtual screen: the window fitted to the area a
@@ -285,8 +288,9 @@ void TestWindowFit::window_fitsAvailableArea() {
         const struct {
             const char* box;
             const char* file;
-        } pictures[] = {
-            {"arabicPicture", "arabic"}, {"readingPicture", "transliteration"}, {"basmalaPicture", "basmala"}};
+        } pictures[] = {{"arabicPicture", "arabic"},
+                        {"readingPicture", "transliteration"},
+                        {"basmalaPicture", "basmala"}};
         for (const auto& p : pictures) {
             auto* box = top->findChild<ui::PictureBox*>(QLatin1String(p.box));
             QCOMPARE(box->pictureScale(), scale);
@@ -337,7 +341,7 @@ void TestWindowFit::windowsAndBoxes_openWithinScreen() {
         handle->setPosition(handle->position() + QPoint(1, 0));
     };
     MainWindow* form = openMain(std::make_shared<ui::QtMessageBoxes>(), "4444\r\n",
-                           framedLate ? std::function<void(MainWindow*)>(frameless) : nullptr);
+                                framedLate ? std::function<void(MainWindow*)>(frameless) : nullptr);
     QVERIFY(form);
     const QRect available = form->screen()->availableGeometry();
     qInfo("screen %s at a ratio of %g", qPrintable(rectText(available)), form->devicePixelRatioF());
@@ -368,7 +372,8 @@ void TestWindowFit::windowsAndBoxes_openWithinScreen() {
     if (mainLaidOut.grownBy(frame).width() <= available.width() &&
         mainLaidOut.grownBy(frame).height() <= available.height()) {
         QCOMPARE(form->size(), mainLaidOut);
-        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("countBox"))->font().pointSizeF(), 24.0);
+        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("countBox"))->font().pointSizeF(),
+                 24.0);
     } else {
         QVERIFY(form->width() < mainLaidOut.width());
         // At the largest scale that fits with its frame: a pixel of room on

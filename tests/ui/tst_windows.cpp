@@ -1,11 +1,11 @@
-#include "mainwindowfixture.h"
-#include "countfiles.h"
 #include "countfile.h"
+#include "countfiles.h"
 #include "countfolders.h"
 #include "fakemessageboxes.h"
-#include "mainwindow.h"
-#include "helpwindow.h"
 #include "helptexts.h"
+#include "helpwindow.h"
+#include "mainwindow.h"
+#include "mainwindowfixture.h"
 #include "picturebox.h"
 #include "runtimeerror.h"
 #include "windowkeys.h"
@@ -30,8 +30,8 @@
 
 #include <memory>
 
-using ui::MainWindow;
 using ui::HelpWindow;
+using ui::MainWindow;
 
 namespace {
 
@@ -229,37 +229,37 @@ void TestWindows::controlGeometry_data() {
 
     // The window rows give the client area; the control rows left, top, width, height.
     QTest::newRow("MainWindow") << "MainWindow"
-                           << "" << QRect(0, 0, 8160, 8355);
+                                << "" << QRect(0, 0, 8160, 8355);
     QTest::newRow("countBox") << "MainWindow"
-                           << "countBox" << QRect(6600, 1080, 1455, 615);
+                              << "countBox" << QRect(6600, 1080, 1455, 615);
     QTest::newRow("sayButton") << "MainWindow"
-                              << "sayButton" << QRect(6600, 2160, 1455, 375);
+                               << "sayButton" << QRect(6600, 2160, 1455, 375);
     QTest::newRow("resetButton") << "MainWindow"
-                              << "resetButton" << QRect(6600, 2760, 1455, 375);
+                                 << "resetButton" << QRect(6600, 2760, 1455, 375);
     QTest::newRow("closeButton") << "MainWindow"
-                              << "closeButton" << QRect(6600, 3960, 1455, 375);
+                                 << "closeButton" << QRect(6600, 3960, 1455, 375);
     QTest::newRow("arabicPicture") << "MainWindow"
-                              << "arabicPicture" << QRect(240, 1320, 6120, 3660);
+                                   << "arabicPicture" << QRect(240, 1320, 6120, 3660);
     QTest::newRow("readingPicture") << "MainWindow"
-                              << "readingPicture" << QRect(240, 5160, 6135, 2655);
+                                    << "readingPicture" << QRect(240, 5160, 6135, 2655);
     QTest::newRow("basmalaPicture") << "MainWindow"
-                              << "basmalaPicture" << QRect(240, 120, 6135, 1095);
+                                    << "basmalaPicture" << QRect(240, 120, 6135, 1095);
     QTest::newRow("helpButton") << "MainWindow"
-                              << "helpButton" << QRect(6600, 3360, 1455, 375);
+                                << "helpButton" << QRect(6600, 3360, 1455, 375);
     QTest::newRow("authorLine") << "MainWindow"
-                           << "authorLine" << QRect(6480, 8040, 1575, 255);
+                                << "authorLine" << QRect(6480, 8040, 1575, 255);
     QTest::newRow("HelpWindow") << "HelpWindow"
-                           << "" << QRect(0, 0, 9630, 7290);
+                                << "" << QRect(0, 0, 9630, 7290);
     QTest::newRow("instructionsBox") << "HelpWindow"
-                        << "instructionsBox" << QRect(240, 120, 9135, 3615);
+                                     << "instructionsBox" << QRect(240, 120, 9135, 3615);
     QTest::newRow("closeButton") << "HelpWindow"
-                            << "closeButton" << QRect(3840, 6720, 1455, 375);
+                                 << "closeButton" << QRect(3840, 6720, 1455, 375);
     QTest::newRow("troubleBox") << "HelpWindow"
-                        << "troubleBox" << QRect(360, 2760, 8895, 855);
+                                << "troubleBox" << QRect(360, 2760, 8895, 855);
     QTest::newRow("readingRulesBox") << "HelpWindow"
-                           << "readingRulesBox" << QRect(240, 3960, 9135, 1935);
+                                     << "readingRulesBox" << QRect(240, 3960, 9135, 1935);
     QTest::newRow("contactLine") << "HelpWindow"
-                              << "contactLine" << QRect(240, 6120, 9135, 375);
+                                 << "contactLine" << QRect(240, 6120, 9135, 375);
 }
 
 void TestWindows::controlGeometry() {
@@ -318,7 +318,8 @@ void TestWindows::mainWindow_appearance() {
     QCOMPARE(countBox->font().pointSizeF(), 24.0);
     QCOMPARE(countBox->font().weight(), QFont::Bold);
     QCOMPARE(countBox->palette().color(QPalette::Text), QColor(255, 0, 0));
-    QCOMPARE(countBox->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    QCOMPARE(countBox->palette().color(QPalette::Base),
+             QApplication::palette().color(QPalette::Base));
     QCOMPARE(countBox->accessibleName(), QStringLiteral("Sayı"));
 
     auto* authorLine = control<QLineEdit>(form, "authorLine");
@@ -330,7 +331,8 @@ void TestWindows::mainWindow_appearance() {
     QCOMPARE(authorLine->font().pointSizeF(), 8.25);
     QCOMPARE(authorLine->font().weight(), QFont::Normal);
     QCOMPARE(authorLine->palette().color(QPalette::Base), QColor(192, 192, 255));
-    QCOMPARE(authorLine->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+    QCOMPARE(authorLine->palette().color(QPalette::Text),
+             QApplication::palette().color(QPalette::Text));
 
     const struct {
         const char* name;
@@ -385,7 +387,9 @@ void TestWindows::helpWindow_appearance() {
         const char* name;
         bool readOnly;
         bool framed;
-    } boxes[] = {{"instructionsBox", true, true}, {"troubleBox", false, false}, {"readingRulesBox", true, true}};
+    } boxes[] = {{"instructionsBox", true, true},
+                 {"troubleBox", false, false},
+                 {"readingRulesBox", true, true}};
     for (const auto& b : boxes) {
         auto* box = control<QPlainTextEdit>(help, b.name);
         QVERIFY2(box, b.name);
@@ -461,12 +465,14 @@ void TestWindows::pictureBoxes_drawPictureForScreen_data() {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QSize>("inner");   // the box's inside, in device-independent pixels
     QTest::addColumn<QSize>("visible"); // the part of the picture it shows, likewise
-    QTest::newRow("arabicPicture") << "arabicPicture" << "arabic" << QSize(404, 240) << QSize(404, 240);
+    QTest::newRow("arabicPicture") << "arabicPicture"
+                                   << "arabic" << QSize(404, 240) << QSize(404, 240);
     // The transliteration leaves a strip 21 pixels wide to its right.
-    QTest::newRow("readingPicture") << "readingPicture" << "transliteration" << QSize(405, 173)
-                              << QSize(384, 173);
+    QTest::newRow("readingPicture") << "readingPicture"
+                                    << "transliteration" << QSize(405, 173) << QSize(384, 173);
     // The basmala loses its two bottom rows and leaves a strip 39 pixels wide.
-    QTest::newRow("basmalaPicture") << "basmalaPicture" << "basmala" << QSize(405, 69) << QSize(366, 69);
+    QTest::newRow("basmalaPicture") << "basmalaPicture"
+                                    << "basmala" << QSize(405, 69) << QSize(366, 69);
 }
 
 // At a device pixel ratio of 1 each box shows its 1x picture pixel for pixel,
@@ -507,7 +513,8 @@ void TestWindows::pictureBoxes_drawPictureForScreen() {
     for (int y = 0; y < visible.height() * scale; ++y)
         for (int x = 0; x < visible.width() * scale; ++x)
             if (shot.pixel(frame + x, frame + y) != source.pixel(x, y))
-                QFAIL(qPrintable(QStringLiteral("%1 at device pixel %2,%3").arg(file).arg(x).arg(y)));
+                QFAIL(
+                    qPrintable(QStringLiteral("%1 at device pixel %2,%3").arg(file).arg(x).arg(y)));
     // Beside and below the picture, the box's background.
     const QRgb background = box->palette().color(QPalette::Window).rgb();
     for (int y = 0; y < inner.height() * scale; ++y)
@@ -578,15 +585,16 @@ void TestWindows::startupFailure_opensWithEmptyCount() {
 
 void TestWindows::longFirstField_keptWhole_data() {
     QTest::addColumn<QByteArray>("field");
-    QTest::addColumn<QString>("after");         // the count text after Enter
+    QTest::addColumn<QString>("after"); // the count text after Enter
     QTest::addColumn<QByteArray>("fileAfter");
     const QByteArray zeros(40000, '0');
     const QByteArray longest = QByteArray(counter::countfile::maxFieldBytes - 4, '0') + "4443";
-    QTest::newRow("40000 zeros, then 4443") << zeros + "4443" << "4444" << QByteArray("4444\r\n");
+    QTest::newRow("40000 zeros, then 4443") << zeros + "4443"
+                                            << "4444" << QByteArray("4444\r\n");
     QTest::newRow("as long as a field may be") << longest << "4444" << QByteArray("4444\r\n");
     const QByteArray letters(40000, 'a');
-    QTest::newRow("40000 letters: no number, kept") << letters << QString::fromLatin1(letters)
-                                                     << letters + "\r\n";
+    QTest::newRow("40000 letters: no number, kept")
+        << letters << QString::fromLatin1(letters) << letters + "\r\n";
 }
 
 // The count text is never cut: a long first field shows whole, and counts
@@ -775,7 +783,8 @@ void TestWindows::escape_leavesBothWindowsOpen() {
     QVERIFY(form);
     QPointer<HelpWindow> help = openHelp(form);
     QVERIFY(help);
-    for (const char* name : {"instructionsBox", "troubleBox", "readingRulesBox", "contactLine", "closeButton"}) {
+    for (const char* name :
+         {"instructionsBox", "troubleBox", "readingRulesBox", "contactLine", "closeButton"}) {
         QWidget* box = control<QWidget>(help, name);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Escape);
@@ -784,7 +793,8 @@ void TestWindows::escape_leavesBothWindowsOpen() {
 
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    for (const char* name : {"countBox", "sayButton", "resetButton", "arabicPicture", "authorLine"}) {
+    for (const char* name :
+         {"countBox", "sayButton", "resetButton", "arabicPicture", "authorLine"}) {
         QWidget* w = control<QWidget>(form, name);
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Escape);
@@ -875,7 +885,8 @@ void TestWindows::helpWindow_lifecycle() {
     QCOMPARE(original, ui::help::troubleText());
     QVERIFY(form->isVisible());
 
-    // What is typed into troubleBox stays while the window lives; a second click opens no second window.
+    // What is typed into troubleBox stays while the window lives; a second click opens no second
+    // window.
     f2->setFocus();
     f2->moveCursor(QTextCursor::End);
     QTest::keyClicks(f2, QStringLiteral("yazi"));
@@ -1054,8 +1065,8 @@ void TestWindows::helpTexts_fitTheirBoxes_data() {
 }
 
 // Every help text shows whole at the layout's font, whatever folder it
-// names: instructionsBox's paragraphs above troubleBox, which covers instructionsBox's lower part, the others
-// inside their own boxes, and the contact line on its one line.
+// names: instructionsBox's paragraphs above troubleBox, which covers instructionsBox's lower part,
+// the others inside their own boxes, and the contact line on its one line.
 void TestWindows::helpTexts_fitTheirBoxes() {
     QFETCH(QString, countFile);
     QFETCH(QByteArray, variable);
@@ -1073,7 +1084,8 @@ void TestWindows::helpTexts_fitTheirBoxes() {
     } boxes[] = {
         {f1, f2->geometry().top()},
         {f2, f2->viewport()->mapTo(help, QPoint(0, f2->viewport()->height())).y()},
-        {readingRules, readingRules->viewport()->mapTo(help, QPoint(0, readingRules->viewport()->height())).y()},
+        {readingRules,
+         readingRules->viewport()->mapTo(help, QPoint(0, readingRules->viewport()->height())).y()},
     };
     for (const auto& b : boxes) {
         const ShownText shown = shownText(b.box);
@@ -1102,11 +1114,14 @@ void TestWindows::helpTexts_fitTheirBoxes() {
 void TestWindows::tabOrder_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("MainWindow") << "MainWindow" << QStringList{"countBox",    "sayButton", "resetButton", "closeButton",
-                                                     "arabicPicture", "readingPicture", "basmalaPicture", "helpButton",
-                                                     "authorLine",    "countBox"};
+    QTest::newRow("MainWindow") << "MainWindow"
+                                << QStringList{"countBox",       "sayButton",     "resetButton",
+                                               "closeButton",    "arabicPicture", "readingPicture",
+                                               "basmalaPicture", "helpButton",    "authorLine",
+                                               "countBox"};
     QTest::newRow("HelpWindow") << "HelpWindow"
-                           << QStringList{"instructionsBox", "closeButton", "troubleBox", "readingRulesBox", "contactLine", "instructionsBox"};
+                                << QStringList{"instructionsBox", "closeButton", "troubleBox",
+                                               "readingRulesBox", "contactLine", "instructionsBox"};
 }
 
 void TestWindows::tabOrder() {

@@ -3,10 +3,10 @@
 // press: the save waits for it within a bound, and past the bound says that
 // the file is in use and saves at the next press. A start: the count is read
 // once the holder lets go, within the same bound.
-#include "countfiles.h"
 #include "counteroperations.h"
 #include "countfile.h"
 #include "countfile_p.h"
+#include "countfiles.h"
 #include "fakeview.h"
 #include "runtimeerror.h"
 

@@ -6,7 +6,8 @@
 //   wintexts TITLE
 //   wintexts /close TITLE
 //
-// The second closes them instead, as their title bar's close button does. Ends with 1 when no such window is shown.
+// The second closes them instead, as their title bar's close button does. Ends with 1 when no such
+// window is shown.
 #include <windows.h>
 
 #include <cstdio>

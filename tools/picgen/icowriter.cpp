@@ -8,45 +8,42 @@
 namespace picgen {
 namespace {
 
-void put16(QByteArray& out, quint16 v)
-{
+void put16(QByteArray& out, quint16 v) {
     char b[2];
     qToLittleEndian(v, b);
     out.append(b, 2);
 }
 
-void put32(QByteArray& out, quint32 v)
-{
+void put32(QByteArray& out, quint32 v) {
     char b[4];
     qToLittleEndian(v, b);
     out.append(b, 4);
 }
 
 // BMP rows are padded to a multiple of four bytes.
-int rowBytes(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
-
-void putInfoHeader(QByteArray& out, int w, int h, int bits, quint32 imageBytes, quint32 colours)
-{
-    put32(out, 40);            // biSize
-    put32(out, quint32(w));    // biWidth
-    put32(out, quint32(2 * h)); // biHeight: XOR bitmap and AND mask together
-    put16(out, 1);             // biPlanes
-    put16(out, quint16(bits)); // biBitCount
-    put32(out, 0);             // biCompression: BI_RGB
-    put32(out, imageBytes);    // biSizeImage
-    put32(out, 0);             // biXPelsPerMeter
-    put32(out, 0);             // biYPelsPerMeter
-    put32(out, colours);       // biClrUsed
-    put32(out, 0);             // biClrImportant
+int rowBytes(int width, int bits) {
+    return ((width * bits + 31) / 32) * 4;
 }
 
-void putOpaqueMask(QByteArray& out, int w, int h)
-{
+void putInfoHeader(QByteArray& out, int w, int h, int bits, quint32 imageBytes, quint32 colours) {
+    put32(out, 40);             // biSize
+    put32(out, quint32(w));     // biWidth
+    put32(out, quint32(2 * h)); // biHeight: XOR bitmap and AND mask together
+    put16(out, 1);              // biPlanes
+    put16(out, quint16(bits));  // biBitCount
+    put32(out, 0);              // biCompression: BI_RGB
+    put32(out, imageBytes);     // biSizeImage
+    put32(out, 0);              // biXPelsPerMeter
+    put32(out, 0);              // biYPelsPerMeter
+    put32(out, colours);        // biClrUsed
+    put32(out, 0);              // biClrImportant
+}
+
+void putOpaqueMask(QByteArray& out, int w, int h) {
     out.append(QByteArray(rowBytes(w, 1) * h, '\0'));
 }
 
-QByteArray trueColourEntry(const QImage& img)
-{
+QByteArray trueColourEntry(const QImage& img) {
     const int w = img.width(), h = img.height();
     const int xorRow = rowBytes(w, 24);
     const quint32 imageBytes = quint32(xorRow * h + rowBytes(w, 1) * h);
@@ -69,8 +66,7 @@ QByteArray trueColourEntry(const QImage& img)
 // A 16x16 image has at most 256 distinct colours, so its exact colours make
 // the palette: no dithering, no loss. Sorted, so the bytes never depend on
 // hash order.
-QByteArray paletteEntry(const QImage& img, QString* error)
-{
+QByteArray paletteEntry(const QImage& img, QString* error) {
     const int w = img.width(), h = img.height();
     QMap<QRgb, int> index;
     for (int y = 0; y < h; ++y)
@@ -110,8 +106,7 @@ QByteArray paletteEntry(const QImage& img, QString* error)
 
 } // namespace
 
-QByteArray icoFile(const QList<IconImage>& images, QString* error)
-{
+QByteArray icoFile(const QList<IconImage>& images, QString* error) {
     QList<QByteArray> entries;
     for (const IconImage& ii : images) {
         const QImage& img = ii.image;

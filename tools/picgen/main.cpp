@@ -33,19 +33,17 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void fail(const QString& message)
-{
+[[noreturn]] void fail(const QString& message) {
     throw Failure(message.toStdString());
 }
 
 // A requested typeface, checked to be the one Qt really uses: a missing font
 // must stop the generator, never fall back to a look-alike.
 QFont requireFont(const QString& family, const QString& package, bool bold,
-                  QFont::HintingPreference hinting)
-{
+                  QFont::HintingPreference hinting) {
     const QString style = bold ? QStringLiteral("Bold") : QString();
-    if (!QFontDatabase::families().contains(family)
-        || (bold && !QFontDatabase::styles(family).contains(style)))
+    if (!QFontDatabase::families().contains(family) ||
+        (bold && !QFontDatabase::styles(family).contains(style)))
         fail(QStringLiteral("\"%1%2\" yazı tipi bulunamadı; %3 paketini kurun "
                             "(./tools/install-deps.sh).")
                  .arg(family, bold ? QStringLiteral(" Bold") : QString(), package));
@@ -60,15 +58,13 @@ QFont requireFont(const QString& family, const QString& package, bool bold,
     return font;
 }
 
-QFont sized(QFont font, int pixelSize)
-{
+QFont sized(QFont font, int pixelSize) {
     font.setPixelSize(pixelSize);
     return font;
 }
 
 // Every character must come from the font itself (no merging from others).
-void requireGlyphs(const QFont& font, const QString& text)
-{
+void requireGlyphs(const QFont& font, const QString& text) {
     const QRawFont raw = QRawFont::fromFont(sized(font, 20));
     if (raw.familyName() != font.family())
         fail(QStringLiteral("\"%1\" yazı tipi yüklenemedi.").arg(font.family()));
@@ -80,8 +76,7 @@ void requireGlyphs(const QFont& font, const QString& text)
     }
 }
 
-QStringList readLines(const QString& dir, const QString& name, int expected)
-{
+QStringList readLines(const QString& dir, const QString& name, int expected) {
     QFile f(QDir(dir).filePath(name));
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("%1 okunamadı: %2").arg(f.fileName(), f.errorString()));
@@ -97,8 +92,7 @@ QStringList readLines(const QString& dir, const QString& name, int expected)
 }
 
 // Bounding box of everything that is not white.
-QRect inkBounds(const QImage& img)
-{
+QRect inkBounds(const QImage& img) {
     int left = img.width(), top = img.height(), right = -1, bottom = -1;
     for (int y = 0; y < img.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -114,8 +108,7 @@ QRect inkBounds(const QImage& img)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QImage whiteImage(int w, int h, int scale = 1)
-{
+QImage whiteImage(int w, int h, int scale = 1) {
     QImage img(w * scale, h * scale, QImage::Format_RGB32);
     img.fill(Qt::white);
     // 96 dpi times the scale, fixed so the files never vary.
@@ -133,8 +126,7 @@ struct Picture {
 
 // The same drawing at 1x and, through a painter scaled by two, at 2x: the
 // same layout, every glyph and ring rasterised again at the finer size.
-Picture paintTwice(int w, int h, const std::function<void(QPainter&)>& paint)
-{
+Picture paintTwice(int w, int h, const std::function<void(QPainter&)>& paint) {
     Picture picture;
     for (const int scale : {1, 2}) {
         QImage img = whiteImage(w, h, scale);
@@ -151,11 +143,10 @@ Picture paintTwice(int w, int h, const std::function<void(QPainter&)>& paint)
 // One line of text, laid out once; drawn at an integer offset so that its
 // measured ink and its final pixels are the same.
 class TextLine {
-public:
+  public:
     TextLine(const QString& text, const QFont& font, Qt::LayoutDirection dir,
              const QList<QTextLayout::FormatRange>& formats = {})
-        : m_layout(std::make_unique<QTextLayout>(text, font))
-    {
+        : m_layout(std::make_unique<QTextLayout>(text, font)) {
         QTextOption option;
         option.setTextDirection(dir);
         option.setAlignment(dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
@@ -169,16 +160,14 @@ public:
     }
 
     // Ring marks, drawn by hand so that every one is the same small circle.
-    void setRings(const QList<int>& positions, qreal radius, qreal lift, qreal penWidth)
-    {
+    void setRings(const QList<int>& positions, qreal radius, qreal lift, qreal penWidth) {
         m_rings = positions;
         m_ringRadius = radius;
         m_ringLift = lift;
         m_ringPen = penWidth;
     }
 
-    void draw(QPainter& p, QPoint at, const QColor& colour) const
-    {
+    void draw(QPainter& p, QPoint at, const QColor& colour) const {
         p.setPen(colour);
         m_layout->draw(&p, at);
         const QTextLine line = m_layout->lineAt(0);
@@ -193,8 +182,7 @@ public:
     }
 
     // Ink rectangle relative to the line's baseline origin.
-    QRect ink() const
-    {
+    QRect ink() const {
         const int margin = 200;
         QImage scratch = whiteImage(kWidth + 2 * margin, 4 * margin);
         QPainter p(&scratch);
@@ -211,7 +199,7 @@ public:
 
     static constexpr int kWidth = 1200;
 
-private:
+  private:
     std::unique_ptr<QTextLayout> m_layout;
     QList<int> m_rings;
     qreal m_ringRadius = 0, m_ringLift = 0, m_ringPen = 1;
@@ -221,8 +209,7 @@ private:
 // but for the margins. Every line is given the tallest ascent and deepest
 // descent of them all, so the block sits balanced whatever its first and last
 // lines hold. Empty when two lines would come closer than minGap pixels.
-std::vector<int> stackLines(const std::vector<QRect>& inks, int height, int margin, int minGap)
-{
+std::vector<int> stackLines(const std::vector<QRect>& inks, int height, int margin, int minGap) {
     const int n = int(inks.size());
     int top = 0, bottom = 0;
     for (const QRect& r : inks) {
@@ -241,12 +228,13 @@ std::vector<int> stackLines(const std::vector<QRect>& inks, int height, int marg
     return baselines;
 }
 
-int toDrawY(const TextLine& line, int baseline) { return baseline - qRound(line.baselineY()); }
+int toDrawY(const TextLine& line, int baseline) {
+    return baseline - qRound(line.baselineY());
+}
 
 // The basmala: one line of Quranic calligraphy with the sin of the first word
 // stretched by tatweels, as large as the picture allows.
-Picture renderBasmala(const QString& text, const QFont& font)
-{
+Picture renderBasmala(const QString& text, const QFont& font) {
     const int W = 366, H = 71, marginX = 10, marginY = 4;
     const QChar sin(0x0633), sukun(0x0652), tatweel(0x0640);
     int at = text.indexOf(sin);
@@ -284,8 +272,7 @@ Picture renderBasmala(const QString& text, const QFont& font)
 
 // The prayer in Arabic: five centred right-to-left lines, the phrase ends
 // marked with small rings, the largest size at which no line touches another.
-Picture renderArabic(const QStringList& lines, const QFont& font)
-{
+Picture renderArabic(const QStringList& lines, const QFont& font) {
     const int W = 404, H = 240, marginX = 6, marginY = 4, minGap = 3;
     const QColor ink(0x33, 0x33, 0x33);
     const QChar ring(0x25CB), placeholder(0x00A0);
@@ -332,13 +319,12 @@ Picture renderArabic(const QStringList& lines, const QFont& font)
 }
 
 // "[x]" marks a reading mark: red for ' z h, bold for H Ä Ú.
-TextLine* transliterationLine(const QString& source, const QFont& font)
-{
+TextLine* transliterationLine(const QString& source, const QFont& font) {
     QString text;
     QList<QTextLayout::FormatRange> formats;
     for (int i = 0; i < source.size(); ++i) {
-        if (source[i] == QLatin1Char('[') && i + 2 < source.size()
-            && source[i + 2] == QLatin1Char(']')) {
+        if (source[i] == QLatin1Char('[') && i + 2 < source.size() &&
+            source[i + 2] == QLatin1Char(']')) {
             const QChar mark = source[i + 1];
             QTextCharFormat format;
             if (mark == QLatin1Char('\'') || mark == QLatin1Char('z') || mark == QLatin1Char('h')) {
@@ -363,8 +349,7 @@ TextLine* transliterationLine(const QString& source, const QFont& font)
 
 // The prayer in Latin letters: seven left-aligned lines, the block centred,
 // the longest line filling the width but for a small margin.
-Picture renderTransliteration(const QStringList& lines, const QFont& font)
-{
+Picture renderTransliteration(const QStringList& lines, const QFont& font) {
     const int W = 384, H = 173, marginX = 3, marginY = 3, minGap = 2;
     for (int px = 24; px >= 9; --px) {
         const QFont f = sized(font, px);
@@ -393,8 +378,7 @@ Picture renderTransliteration(const QStringList& lines, const QFont& font)
 }
 
 // Separable box blur of the alpha channel, edges clamped.
-QImage blurAlpha(const QImage& src, int radius)
-{
+QImage blurAlpha(const QImage& src, int radius) {
     if (radius <= 0)
         return src;
     QImage a = src.convertToFormat(QImage::Format_Alpha8);
@@ -420,8 +404,7 @@ QImage blurAlpha(const QImage& src, int radius)
 }
 
 // Ink box of one digit 4 drawn at the origin.
-QRect digitInk(const QFont& f)
-{
+QRect digitInk(const QFont& f) {
     QImage scratch = whiteImage(400, 400);
     QPainter p(&scratch);
     p.setFont(f);
@@ -435,8 +418,7 @@ QRect digitInk(const QFont& f)
 // from dark to bright red over a soft grey shadow. Each size is set at its own
 // pixel size with full hinting, so 16x16 stays sharp. From 48 up the shadow,
 // its blur and the margin grow with the size, so every size looks alike.
-QImage renderIcon(int S, const QFont& font)
-{
+QImage renderIcon(int S, const QFont& font) {
     const int cell = S / 2;
     const int shadow = S >= 48 ? S / 24 : 1;
     const int blur = S >= 48 ? S / 48 : 0;
@@ -465,8 +447,8 @@ QImage renderIcon(int S, const QFont& font)
     }
     f.setStretch(stretch);
     const QRect ink = digitInk(f);
-    std::printf("icon %dx%d: digits %d px, stretch %d%%, %dx%d\n", S, S, px, stretch,
-                ink.width(), ink.height());
+    std::printf("icon %dx%d: digits %d px, stretch %d%%, %dx%d\n", S, S, px, stretch, ink.width(),
+                ink.height());
 
     QImage shadowMask(S, S, QImage::Format_ARGB32_Premultiplied);
     shadowMask.fill(Qt::transparent);
@@ -510,8 +492,7 @@ QImage renderIcon(int S, const QFont& font)
     return img;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         fail(QStringLiteral("%1 yazılamadı: %2").arg(path, f.errorString()));
@@ -519,8 +500,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 // Baseline JFIF, 4:2:0 (libjpeg's defaults through Qt's writer); high quality
 // so that thin strokes and the red marks stay clean.
-QByteArray writeJpeg(const QString& path, const QImage& img)
-{
+QByteArray writeJpeg(const QString& path, const QImage& img) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -536,8 +516,7 @@ QByteArray writeJpeg(const QString& path, const QImage& img)
     return bytes;
 }
 
-bool isOpaque(const QImage& image)
-{
+bool isOpaque(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (qAlpha(image.pixel(x, y)) != 255)
@@ -545,8 +524,7 @@ bool isOpaque(const QImage& image)
     return true;
 }
 
-void writeImage(const QString& path, const QImage& image, const char* format)
-{
+void writeImage(const QString& path, const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -559,8 +537,7 @@ void writeImage(const QString& path, const QImage& image, const char* format)
 // An image as the program shows it, decoded once here, as a binary PPM: the
 // program shows it from its resources as it lies, with no decoder and no
 // copy at start.
-void writeDecoded(const QString& path, const QImage& image)
-{
+void writeDecoded(const QString& path, const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull())
         fail(QStringLiteral("%1 için resim çözülemedi").arg(path));
@@ -569,8 +546,7 @@ void writeDecoded(const QString& path, const QImage& image)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Rendering needs no display, and must not depend on one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -588,16 +564,17 @@ int main(int argc, char** argv)
         const QString amiri = QStringLiteral("fonts-hosny-amiri");
         const QFont quran =
             requireFont(QStringLiteral("Amiri Quran"), amiri, false, QFont::PreferNoHinting);
-        const QFont naskh = requireFont(QStringLiteral("Amiri"), amiri, false, QFont::PreferNoHinting);
+        const QFont naskh =
+            requireFont(QStringLiteral("Amiri"), amiri, false, QFont::PreferNoHinting);
         const QString liberation = QStringLiteral("fonts-liberation");
         // Vertical hinting only: crisp lines, widths that grow evenly with size.
         const QFont sans = requireFont(QStringLiteral("Liberation Sans"), liberation, false,
                                        QFont::PreferVerticalHinting);
         requireFont(QStringLiteral("Liberation Sans"), liberation, true,
                     QFont::PreferVerticalHinting);
-        const QFont serifBold = requireFont(QStringLiteral("DejaVu Serif"),
-                                            QStringLiteral("fonts-dejavu-core"), true,
-                                            QFont::PreferFullHinting);
+        const QFont serifBold =
+            requireFont(QStringLiteral("DejaVu Serif"), QStringLiteral("fonts-dejavu-core"), true,
+                        QFont::PreferFullHinting);
 
         requireGlyphs(quran, basmala.join(QString()) + QChar(0x0640));
         requireGlyphs(naskh, arabic.join(QString()).remove(QChar(0x25CB)) + QChar(0x00A0));
@@ -608,7 +585,8 @@ int main(int argc, char** argv)
         const auto writePicture = [&](const QString& name, const Picture& picture) {
             const QByteArray jpeg =
                 writeJpeg(out.filePath(name + QStringLiteral(".jpg")), picture.normal);
-            writeDecoded(out.filePath(name + QStringLiteral(".ppm")), QImage::fromData(jpeg, "jpeg"));
+            writeDecoded(out.filePath(name + QStringLiteral(".ppm")),
+                         QImage::fromData(jpeg, "jpeg"));
             writeJpeg(out.filePath(name + QStringLiteral("@2x.jpg")), picture.doubled);
         };
         writePicture(QStringLiteral("basmala"), renderBasmala(basmala[0], quran));
