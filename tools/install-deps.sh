@@ -25,6 +25,8 @@ test_packages=(
     # sanitizers and the fuzzer
     clang
     libclang-rt-14-dev
+    # the layout check of the C++ files
+    clang-format
     # fault tests: setpriv, unshare, chattr; the other-user test: runuser
     util-linux
     e2fsprogs
