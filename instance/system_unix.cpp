@@ -51,7 +51,7 @@ QString realPath(const std::filesystem::path& countFile) {
     const QString name = QFile::decodeName(bytes);
     if (QFile::encodeName(name) == bytes)
         return name;
-    // QLockFile takes a QString: a folder whose name does not come back to
+    // The lock is named in a QString: a folder whose name does not come back to
     // the same bytes (not UTF-8) is reached through a handle on it, kept for
     // the life of the process, which names it in text.
     const QByteArray folder = QByteArray::fromStdString(real.parent_path().native());
