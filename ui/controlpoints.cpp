@@ -3,6 +3,8 @@
 // is cross-built. Output, a bash fragment, in pixels at scale 1:
 //   layout_<Window>=(W H)            the client area's size
 //   layout_<Window>_<control>=(X Y)  a control's centre, X = left + width / 2
+//   layout_<Window>_<control>_box=(X Y W H)  its rectangle, for a script that
+//                                    cuts the control out of a screen grab
 
 #include "helpwindowlayout.h"
 #include "mainwindowlayout.h"
@@ -21,6 +23,8 @@ void write(std::FILE* out, const ui::WindowLayout& layout) {
         const int height = ui::twipsToPixels(row.place.height);
         std::fprintf(out, "layout_%s_%s=(%d %d)\n", layout.name, row.name, left + width / 2,
                      top + height / 2);
+        std::fprintf(out, "layout_%s_%s_box=(%d %d %d %d)\n", layout.name, row.name, left, top,
+                     width, height);
     }
 }
 

@@ -44,9 +44,12 @@ LD_PRELOAD="$faultinject" DORVENYA_FAULT_DIR="$(realpath "$home")" DORVENYA_SYNC
 app_pid=$!
 window=$(wait_window "$main_title") || { fail "the main window did not open"; finish; }
 
-# The count box (at 6600,1080 twips, 1455x615) cut out of a grab: the click-point
-# file gives only centres.
-count_box() { convert "$1" -crop 97x41+440+72 +repage "$2"; }
+# The count box cut out of a grab of the main window.
+count_box() {
+    local box
+    box=$(control_box "$window" MainWindow countBox) || return 1
+    convert "$1" -crop "$box" +repage "$2"
+}
 # Number of pixels that differ between two pictures.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 

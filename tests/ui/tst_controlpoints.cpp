@@ -13,27 +13,36 @@
 
 namespace {
 
-// "layout_<names>=(A B)" lines of the file, by their names.
-QHash<QString, QPoint> readPoints(const QString& path, QString* error) {
+// "layout_<names>=(X Y)" points and "layout_<names>_box=(X Y W H)" rectangles
+// of the file, by their names; a point is kept as an empty rectangle there.
+QHash<QString, QRect> readEntries(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         *error = QStringLiteral("cannot read ") + path;
         return {};
     }
-    static const QRegularExpression line(QStringLiteral("^layout_(\\w+)=\\((-?\\d+) (-?\\d+)\\)$"));
-    QHash<QString, QPoint> points;
+    static const QRegularExpression point(
+        QStringLiteral("^layout_(\\w+)=\\((-?\\d+) (-?\\d+)\\)$"));
+    static const QRegularExpression box(
+        QStringLiteral("^layout_(\\w+_box)=\\((-?\\d+) (-?\\d+) (\\d+) (\\d+)\\)$"));
+    QHash<QString, QRect> entries;
     while (!file.atEnd()) {
         const QString text = QString::fromUtf8(file.readLine()).trimmed();
         if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;
-        const QRegularExpressionMatch m = line.match(text);
+        if (const QRegularExpressionMatch m = box.match(text); m.hasMatch()) {
+            entries.insert(m.captured(1), QRect(m.captured(2).toInt(), m.captured(3).toInt(),
+                                                m.captured(4).toInt(), m.captured(5).toInt()));
+            continue;
+        }
+        const QRegularExpressionMatch m = point.match(text);
         if (!m.hasMatch()) {
-            *error = QStringLiteral("not a point: ") + text;
+            *error = QStringLiteral("not a point nor a rectangle: ") + text;
             return {};
         }
-        points.insert(m.captured(1), QPoint(m.captured(2).toInt(), m.captured(3).toInt()));
+        entries.insert(m.captured(1), QRect(m.captured(2).toInt(), m.captured(3).toInt(), 0, 0));
     }
-    return points;
+    return entries;
 }
 
 QPoint centre(const QRect& r) {
@@ -68,7 +77,7 @@ void TestControlPoints::points_areTheControlsCentres() {
     const QString path = qEnvironmentVariable("DORVENYA_CONTROLS");
     QVERIFY2(!path.isEmpty(), "DORVENYA_CONTROLS names no file");
     QString error;
-    QHash<QString, QPoint> points = readPoints(path, &error);
+    QHash<QString, QRect> points = readEntries(path, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     ui::MainWindow* main = m_main.open(m_dir->countFilePath(), "7\r\n");
@@ -81,7 +90,7 @@ void TestControlPoints::points_areTheControlsCentres() {
         const QString name = window->objectName();
         // Its size as laid out: the window is not drawn smaller on this screen.
         QVERIFY2(points.contains(name), qPrintable(name));
-        const QPoint size = points.take(name);
+        const QRect size = points.take(name);
         QCOMPARE(window->size(), QSize(size.x(), size.y()));
         const auto controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         int found = 0;
@@ -90,7 +99,10 @@ void TestControlPoints::points_areTheControlsCentres() {
                 continue;
             const QString key = name + QLatin1Char('_') + control->objectName();
             QVERIFY2(points.contains(key), qPrintable(QStringLiteral("no point for ") + key));
-            QCOMPARE(points.take(key), centre(control->geometry()));
+            QCOMPARE(points.take(key).topLeft(), centre(control->geometry()));
+            QVERIFY2(points.contains(key + QStringLiteral("_box")),
+                     qPrintable(QStringLiteral("no rectangle for ") + key));
+            QCOMPARE(points.take(key + QStringLiteral("_box")), control->geometry());
             ++found;
         }
         QVERIFY(found > 0);
